@@ -1,0 +1,11 @@
+# Copies every file of SRC into DST unless DST already holds a file that is newer.
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+foreach(f IN LISTS files)
+  set(from ${SRC}/${f})
+  set(to ${DST}/${f})
+  if(NOT EXISTS ${to} OR ${from} IS_NEWER_THAN ${to})
+    get_filename_component(dir ${to} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(COPY_FILE ${from} ${to})
+  endif()
+endforeach()

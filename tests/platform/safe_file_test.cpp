@@ -1,0 +1,63 @@
+#include "platform/safe_file.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quintex;
+namespace fs = std::filesystem;
+
+TEST(SafeFile, ReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  const auto p = dir.write("a.txt", "old content that is longer");
+  chmod(p.c_str(), 0640);
+  writeFileSafely(p, "new");
+  EXPECT_EQ(test::readFile(p), "new");
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SafeFile, WritesThroughASymbolicLinkAndKeepsTheLink) {
+  test::TempDir dir;
+  const auto target = dir.write("target.txt", "old");
+  const auto link = dir.file("link.txt");
+  fs::create_symlink("target.txt", link);
+  writeFileSafely(link, "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(test::readFile(target), "new");
+}
+
+TEST(SafeFile, CreatesAMissingFile) {
+  test::TempDir dir;
+  writeFileSafely(dir.file("fresh.txt"), "x");
+  EXPECT_EQ(test::readFile(dir.file("fresh.txt")), "x");
+}
+
+TEST(SafeFile, FailureNamesTheFileAndChangesNothing) {
+  test::TempDir dir;
+  EXPECT_THROW(
+      {
+        try {
+          writeFileSafely(dir.file("no/such/folder/f.txt"), "x");
+        } catch (const FileWriteError& e) {
+          EXPECT_NE(std::string(e.what()).find("no/such/folder/f.txt"), std::string::npos);
+          throw;
+        }
+      },
+      FileWriteError);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(SafeFile, RewritesInPlaceWhenTheFolderIsNotWritable) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  test::TempDir dir;
+  const auto p = dir.write("ro/f.txt", "old");
+  chmod(dir.file("ro").c_str(), 0555);
+  writeFileSafely(p, "new");
+  chmod(dir.file("ro").c_str(), 0755);
+  EXPECT_EQ(test::readFile(p), "new");
+}
