@@ -1,0 +1,38 @@
+// Process entry of the viewer.
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "app/splash.h"
+#include "platform/error_guard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QScreen>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  try {
+    // The splash first, painted at once, so it shows while everything else is built.
+    auto* splash = new quintex::TfrmWelcome;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName(QStringLiteral("Quintex"));
+    QApplication::setDesktopFileName(QStringLiteral("quintex"));
+    // Outside a desktop session Qt finds no icon theme; Adwaita is what Debian installs.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+      QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+    quintex::TForm1 window(quintex::commandLinePath(QApplication::arguments(), QDir::currentPath()),
+                           splash);
+    // Without a window manager (a bare X server) nothing maximises the window: size it too.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      window.resize(screen->availableGeometry().size());
+    window.showMaximized();
+    return QApplication::exec();
+  } catch (...) {
+    quintex::showErrorBox(nullptr, quintex::describeException(std::current_exception()));
+    return 0;
+  }
+}

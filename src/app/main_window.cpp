@@ -1,0 +1,273 @@
+#include "main_window.h"
+
+#include "app/artwork.h"
+#include "app/product.h"
+#include "app/status_panels.h"
+#include "browser/folder_list_model.h"
+#include "platform/error_guard.h"
+#include "platform/fonts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quintex {
+namespace {
+
+QWidget* named(QWidget* w, const char* name) {
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+QScrollArea* blackScrollBox(QWidget* parent, const char* name) {
+  auto* box = new QScrollArea(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setFrameShape(QFrame::NoFrame);
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  box->setPalette(pal);
+  box->setBackgroundRole(QPalette::Window);
+  box->setAutoFillBackground(true);
+  box->setAlignment(Qt::AlignCenter);
+  return box;
+}
+
+} // namespace
+
+TForm1::TForm1(QString commandLineFile, TfrmWelcome* splash, QWidget* parent)
+    : QMainWindow(parent), commandLineFile_(std::move(commandLineFile)), splash_(splash) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(product::kVersionCaption));
+  setWindowIcon(applicationIcon());
+  buildControls();
+  FormCreate();
+  createLivingDialogs();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
+
+void TForm1::FormCreate() {
+  SearchRunning = false;
+  Utf8Decoding = false;
+  PlayingKind = 0;
+  ZoomIndex = -1;
+  // Zoom steps from 5% to 1600%.
+  static constexpr double kZoomLevels[20] = {0.05, 0.1,  0.15, 0.2,  0.25, 0.33, 0.5,
+                                             0.67, 0.75, 1.0,  1.25, 1.5,  2.0,  3.0,
+                                             4.0,  5.0,  6.0,  8.0,  12.0, 16.0};
+  std::copy(std::begin(kZoomLevels), std::end(kZoomLevels), ZoomLevels);
+}
+
+void TForm1::buildControls() {
+  buildToolBar();
+
+  StatusBar1 = new StatusPanels(this);
+  setStatusBar(StatusBar1);
+
+  PanelContent = named(new QWidget(this), "PanelContent");
+  setCentralWidget(PanelContent);
+  auto* contentLayout = new QVBoxLayout(PanelContent);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, PanelContent);
+  Splitter1->setObjectName(QStringLiteral("Splitter1"));
+  Splitter1->setHandleWidth(6);
+  Splitter1->setChildrenCollapsible(false);
+  contentLayout->addWidget(Splitter1);
+
+  PanelLeft = named(new QWidget(Splitter1), "PanelLeft");
+  PanelLeft->setAutoFillBackground(true);
+  PanelLeft->setBackgroundRole(QPalette::Base);
+  auto* leftLayout = new QVBoxLayout(PanelLeft);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  Splitter2 = new QSplitter(Qt::Vertical, PanelLeft);
+  Splitter2->setObjectName(QStringLiteral("Splitter2"));
+  leftLayout->addWidget(Splitter2);
+
+  tree = new QTreeView(Splitter2);
+  tree->setObjectName(QStringLiteral("tree"));
+  treeModel = new QFileSystemModel(tree);
+  treeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
+  treeModel->setReadOnly(true);
+  treeModel->setRootPath(QStringLiteral("/"));
+  tree->setModel(treeModel);
+  for (int c = 1; c < treeModel->columnCount(); ++c) tree->hideColumn(c);
+  tree->setHeaderHidden(true);
+  tree->setRootIndex(treeModel->index(QStringLiteral("/")).parent());
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  PanelRight = named(new QWidget(Splitter1), "PanelRight");
+  auto* rightLayout = new QVBoxLayout(PanelRight);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  Splitter3 = new QSplitter(Qt::Vertical, PanelRight);
+  Splitter3->setObjectName(QStringLiteral("Splitter3"));
+  Splitter3->setHandleWidth(5);
+  Splitter3->setChildrenCollapsible(false);
+  rightLayout->addWidget(Splitter3, 1);
+
+  PanelRightTop = named(new QWidget(Splitter3), "PanelRightTop");
+  auto* topLayout = new QVBoxLayout(PanelRightTop);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  PageControl1 = new QTabWidget(PanelRightTop);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  topLayout->addWidget(PageControl1);
+  TabSheet1 = named(new QWidget, "TabSheet1");
+  TabSheet2 = named(new QWidget, "TabSheet2");
+  PageControl1->addTab(TabSheet1, QStringLiteral("FileList"));
+  PageControl1->addTab(TabSheet2, QStringLiteral("SearchResult"));
+
+  list = new QTableView(TabSheet1);
+  list->setObjectName(QStringLiteral("list"));
+  listModel = new FolderListModel(list);
+  list->setModel(listModel);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setShowGrid(true);
+  list->setWordWrap(false);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+  list->horizontalHeader()->setHighlightSections(false);
+  list->setColumnWidth(FolderListModel::NameColumn, 240);
+  list->setColumnWidth(FolderListModel::DateColumn, 150);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  (new QVBoxLayout(TabSheet1))->addWidget(list);
+  TabSheet1->layout()->setContentsMargins(0, 0, 0, 0);
+
+  slist = new QTreeWidget(TabSheet2);
+  slist->setObjectName(QStringLiteral("slist"));
+  slist->setRootIsDecorated(false);
+  slist->setSelectionBehavior(QAbstractItemView::SelectRows);
+  slist->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size(Bytes)"),
+                          QStringLiteral("Type"), QStringLiteral("Modify Time")});
+  const int widths[] = {260, 100, 100, 100};
+  for (int c = 0; c < 4; ++c) slist->setColumnWidth(c, widths[c]);
+  slist->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  (new QVBoxLayout(TabSheet2))->addWidget(slist);
+  TabSheet2->layout()->setContentsMargins(0, 0, 0, 0);
+
+  buildContentPane();
+
+  Panel3 = named(new QWidget(PanelRight), "Panel3");
+  Panel3->setFixedHeight(19);
+  auto* p3 = new QHBoxLayout(Panel3);
+  p3->setContentsMargins(2, 0, 2, 0);
+  Label1 = new QLabel(QStringLiteral("Extracting..."), Panel3);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  ProgressBar2 = new QProgressBar(Panel3);
+  ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+  ProgressBar2->setRange(0, 100);
+  ProgressBar2->setTextVisible(false);
+  p3->addWidget(Label1);
+  p3->addWidget(ProgressBar2, 1);
+  Panel3->hide();
+  rightLayout->addWidget(Panel3);
+
+  Panel2 = named(new QWidget(PanelRight), "Panel2");
+  Panel2->setFixedHeight(22);
+  mp = named(new QWidget(Panel2), "mp");
+  (new QHBoxLayout(Panel2))->addWidget(mp);
+  Panel2->layout()->setContentsMargins(0, 0, 0, 0);
+  Panel2->hide();
+  rightLayout->addWidget(Panel2);
+
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({225, 800});
+  Splitter3->setStretchFactor(0, 0);
+  Splitter3->setStretchFactor(1, 1);
+  Splitter3->setSizes({200, 500});
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+
+  buildMenus();
+  connectBrowser();
+}
+
+void TForm1::buildContentPane() {
+  pcontent = new QStackedWidget(Splitter3);
+  pcontent->setObjectName(QStringLiteral("pcontent"));
+  pcontent->setFrameShape(QFrame::Box);
+  pcontent->setFrameShadow(QFrame::Plain);
+  pcontent->setFont(courierNewFont(10));
+
+  // Slots whose viewers are not built yet start as empty panes with their names.
+  hexedit = named(new QWidget, "hexedit");
+  flash = named(new QWidget, "flash");
+  Pdf1 = named(new QWidget, "Pdf1");
+  bs = named(new QWidget, "bs");
+  sbox = new QScrollArea;
+  sbox->setObjectName(QStringLiteral("sbox"));
+  ole = named(new QWidget, "ole");
+  sbox->setWidget(ole);
+  sboximg = blackScrollBox(nullptr, "sboximg");
+  sboximg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sboximg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  img = new QLabel;
+  img->setObjectName(QStringLiteral("img"));
+  sboximg->setWidget(img);
+  real = named(new QWidget, "real");
+  real->hide();
+  ListView1 = new QTreeWidget;
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setRootIsDecorated(false);
+
+  richedit = new QStackedWidget;
+  richedit->setObjectName(QStringLiteral("richedit"));
+  richeditPlain = new QPlainTextEdit;
+  richeditPlain->setObjectName(QStringLiteral("richeditPlain"));
+  richeditPlain->setFrameShape(QFrame::NoFrame);
+  richeditRich = new QTextEdit;
+  richeditRich->setObjectName(QStringLiteral("richeditRich"));
+  richeditRich->setFrameShape(QFrame::NoFrame);
+  richedit->addWidget(richeditPlain);
+  richedit->addWidget(richeditRich);
+
+  ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");
+  Panel1 = named(new QWidget, "Panel1");
+  ScrollAvi->setWidget(Panel1);
+
+  for (QWidget* w : {hexedit, flash, Pdf1, bs, static_cast<QWidget*>(sbox),
+                     static_cast<QWidget*>(sboximg), real, static_cast<QWidget*>(ListView1),
+                     static_cast<QWidget*>(richedit), static_cast<QWidget*>(ScrollAvi)})
+    pcontent->addWidget(w);
+  pcontent->setCurrentWidget(richedit);
+}
+
+void TForm1::createLivingDialogs() {
+  // The dialogs that keep their state between uses exist from the start, in this order;
+  // each tool fills its own.
+  static constexpr const char* kNames[] = {
+      "TfrmSearchFiles", "TfrmCopy",    "TForm4",   "TForm5",      "TForm6",
+      "TfrmExtract",     "TfrmOverwrite", "TfrmPDF", "TfrmRenamer", "TFormWav2Mp3"};
+  for (const char* name : kNames) {
+    auto* d = new QDialog(this);
+    d->setObjectName(QString::fromLatin1(name));
+    LivingDialogs.emplace_back(d);
+  }
+}
+
+} // namespace quintex

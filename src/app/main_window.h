@@ -1,0 +1,182 @@
+#pragma once
+// TForm1, the main window: it owns the controls, the shared state of the viewer and the
+// dialogs, and wires their events. Each subsystem's part of the window's behaviour is defined
+// in that subsystem's folder (main_window_<subsystem>.cpp).
+#include "app/history.h"
+#include "app/settings.h"
+#include "app/splash.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QFileSystemModel;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+
+namespace quintex {
+
+class FolderListModel;
+class StatusPanels;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+public:
+  // `commandLineFile`: the file named on the command line (already joined and absolute), or
+  // empty. `splash` is closed at the end of the start-up sequence.
+  explicit TForm1(QString commandLineFile = {}, TfrmWelcome* splash = nullptr,
+                  QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // --- Shared state ----------------------------------------------------------------------
+  QString CurrentFile;
+  QString LastListPath;
+  quint8 DisplayMode = 0;   // 0 Normal, 1 ASCII, 2 Hex
+  quint8 ViewerKind = 0;
+  qint32 PlayingKind = 0;
+  bool Utf8Decoding = false;
+  qint32 StartAnimation = 0;
+  qint32 CloseAnimation = 0;
+  QString BaseCaption;
+  HistoryList History;      // HistoryList of the design: newest first, at most six
+  bool SearchRunning = false;
+  std::vector<std::string> FilterList;
+  int ListViewMode = 0;     // 1 Details, 2 List, 3 Large Icon, 4 Small Icon
+  int LayoutMode = 2;       // 1..5
+  float ZoomScale = 1.0f;
+  qint32 ZoomIndex = -1;
+  double ZoomLevels[20] = {};
+  AppSettings Settings;     // as read at start
+
+  // --- Controls ----------------------------------------------------------------------------
+  QToolBar* ToolBar1 = nullptr;
+  QComboBox* filter = nullptr;
+  QToolButton *up = nullptr, *searchfiles = nullptr, *bviewtype = nullptr, *layout = nullptr,
+              *bnext = nullptr, *bprev = nullptr, *bnormal = nullptr, *bascii = nullptr,
+              *bhex = nullptr, *zoomout = nullptr, *zoomin = nullptr, *rorate = nullptr,
+              *rotateleft = nullptr, *updownmirror = nullptr, *leftrightmirror = nullptr,
+              *playlist = nullptr, *stop = nullptr, *utf8 = nullptr, *bextract = nullptr;
+  StatusPanels* StatusBar1 = nullptr;
+  QWidget* PanelContent = nullptr;
+  QWidget* PanelLeft = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QSplitter* Splitter2 = nullptr;
+  QTreeView* tree = nullptr;
+  QFileSystemModel* treeModel = nullptr;
+  QWidget* PanelRight = nullptr;
+  QWidget* PanelRightTop = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QTableView* list = nullptr;
+  FolderListModel* listModel = nullptr;
+  QTreeWidget* slist = nullptr;
+  QSplitter* Splitter3 = nullptr;
+  QStackedWidget* pcontent = nullptr;
+  QWidget* Panel3 = nullptr;
+  QLabel* Label1 = nullptr;
+  QProgressBar* ProgressBar2 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QWidget* mp = nullptr;
+  // The viewer slots of the content pane.
+  QWidget* hexedit = nullptr;
+  QWidget* flash = nullptr;
+  QWidget* Pdf1 = nullptr;
+  QWidget* bs = nullptr;
+  QScrollArea* sbox = nullptr;
+  QWidget* ole = nullptr;
+  QScrollArea* sboximg = nullptr;
+  QLabel* img = nullptr;
+  QWidget* real = nullptr;
+  QTreeWidget* ListView1 = nullptr;
+  QStackedWidget* richedit = nullptr;      // the text slot: plain or rich text
+  QPlainTextEdit* richeditPlain = nullptr;
+  QTextEdit* richeditRich = nullptr;
+  QScrollArea* ScrollAvi = nullptr;
+  QWidget* Panel1 = nullptr;
+  QMenu *PopupLayout = nullptr, *PopupViewType = nullptr, *PopupPlaylist = nullptr,
+        *popmenuZip = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // Menu items by name (objectName of the QAction).
+  QAction* menuItem(const QString& name) const;
+  QMenu* FileMenu = nullptr;
+
+  // The dialogs that live as long as the window, in the order they were created.
+  std::vector<QPointer<QDialog>> LivingDialogs;
+
+  // --- Operations used across the program ---------------------------------------------------
+  void ShowCurrentFile();
+  void OpenFile(const QString& path);
+  void SetDisplayMode(int mode);
+  void SetStatusPanel(int panel, const QString& text);
+  void ShowStatusMessage(const QString& text);
+  void ShowFileStatus(const QString& path);
+  void stopClick();
+
+  // History
+  void LoadHistory();
+  void SaveHistory();
+  void AddToHistory(const QString& path);
+  void RebuildHistoryMenu();
+  void HistoryFileClick(QAction* item);
+
+  // Folder browser
+  void SetTreePath(const QString& folder);   // throws "Error setting path: ..."
+  QString TreePath() const;
+  void filterChange();
+  void treeChange();
+  void SelectFilter(int index);
+  void SetLayout(int value);
+  void SortFileList(int column);
+  void SetListViewMode(int mode);
+
+  // Start-up and shutdown (also reached through the show and close events).
+  void FormShow();
+  bool startupDone() const { return startupDone_; }
+  // Runs `f` inside the error guard: what escapes is shown in a message box.
+  bool guard(const std::function<void()>& f);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void buildControls();
+  void buildToolBar();
+  void buildMenus();
+  void buildContentPane();
+  void createLivingDialogs();
+  void connectBrowser();
+  void FormCreate();
+  void playOpeningAnimation();
+  void applyViewerCommandsDisabled();
+
+  QString commandLineFile_;
+  QPointer<TfrmWelcome> splash_;
+  bool startupDone_ = false;
+  bool shutdownDone_ = false;
+  bool closingAnimationDone_ = false;
+};
+
+} // namespace quintex

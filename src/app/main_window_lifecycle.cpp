@@ -1,0 +1,99 @@
+// Start-up (the first show event) and shutdown (the close event) of the main window.
+#include "main_window.h"
+
+#include "app/filter_list.h"
+#include "app/history_store.h"
+#include "app/splash.h"
+#include "app/window_animation.h"
+#include "platform/data_dir.h"
+#include "platform/error_guard.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace quintex {
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (startupDone_ || event->spontaneous()) return;
+  // Every step runs even when one before it failed: start-up never stops half-way.
+  FormShow();
+}
+
+void TForm1::FormShow() {
+  startupDone_ = true;
+  auto step = [this](const std::function<void()>& f) { guard(f); };
+
+  BaseCaption = windowTitle();
+  step([this] { LoadHistory(); });
+  step([this] {
+    Settings = loadSettings(QFile::encodeName(dataPath(QStringLiteral("ini/config.ini"))).toStdString());
+    StartAnimation = Settings.inMode;
+    CloseAnimation = Settings.outMode;
+  });
+  // Double buffering is what every Qt widget does already (PanelRight included).
+  step([this] {
+    SetTreePath(Settings.iniDir.empty() ? QDir::homePath() : QString::fromStdString(Settings.iniDir));
+  });
+  step([this] { SetLayout(Settings.layout + 1); });
+  step([this] { SetDisplayMode(0); });
+  step([this] { SortFileList(Settings.sortBy); });
+  step([this] { SetListViewMode(Settings.viewMode + 1); });
+  step([this] {
+    const auto lines =
+        loadFilterList(QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());
+    FilterList = lines.value_or(std::vector<std::string>{});
+    filter->clear();
+    for (const auto& text : filterComboTexts(FilterList)) filter->addItem(QString::fromStdString(text));
+    SelectFilter(Settings.filter);
+  });
+  // The playlist and folder favourites menus are built by their own subsystems when present.
+  if (!commandLineFile_.isEmpty()) {
+    step([this] { OpenFile(commandLineFile_); });
+    step([this] { SelectFilter(0); });
+  }
+  if (splash_) {
+    splash_->hide();
+    splash_->close();
+    splash_->deleteLater();
+  }
+  if (commandLineFile_.isEmpty()) {
+    playOpeningAnimation();
+    update();
+    activateWindow();
+  }
+}
+
+void TForm1::playOpeningAnimation() {
+  if (!quintex::isAnimated(StartAnimation)) return;
+  new WindowAnimation(this, AnimationKind::Opening, StartAnimation);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!shutdownDone_) {
+    shutdownDone_ = true;
+    SaveHistory();
+    History.clear();
+    FilterList.clear();
+    // There is no external PDF reader window to close: PDF files are shown inside the window.
+    if (quintex::isAnimated(CloseAnimation) && isVisible()) {
+      event->ignore();
+      auto* a = new WindowAnimation(this, AnimationKind::Closing, CloseAnimation);
+      connect(a, &WindowAnimation::finished, this, [this] {
+        closingAnimationDone_ = true;
+        close();
+      });
+      return;
+    }
+  } else if (!closingAnimationDone_ && quintex::isAnimated(CloseAnimation) && isVisible()) {
+    event->ignore();  // a second close request while the animation plays
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+} // namespace quintex

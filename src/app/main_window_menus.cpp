@@ -1,0 +1,366 @@
+// The tool bar and the main menu of the main window, built from tables.
+#include "main_window.h"
+
+#include "app/about_dialog.h"
+#include "app/product.h"
+#include "app/splash.h"
+#include "app/status_panels.h"
+#include "platform/data_dir.h"
+#include "platform/shell_open.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace quintex {
+namespace {
+
+enum : unsigned {
+  kTop = 1,        // starts a top-level menu
+  kSub = 2,        // starts a submenu of the current menu
+  kEndSub = 4,     // ends the submenu
+  kSeparator = 8,
+  kCheckable = 16,
+  kChecked = 32,
+  kHidden = 64,
+  kDisabled = 128, // its dialog or viewer comes later; enabled by whoever builds it
+};
+
+struct MenuRow {
+  unsigned flags;
+  const char* name;
+  const char* caption;
+  const char* shortcut;
+  const char* group;  // radio group, or nullptr
+};
+
+// clang-format off
+constexpr MenuRow kMenu[] = {
+    {kTop, "File1", "&File", nullptr, nullptr},
+    {kCheckable | kChecked, "Normal1", "Normal", "Ctrl+Alt+N", "mode"},
+    {kCheckable, "Ascii1", "Ascii", "Ctrl+Alt+A", "mode"},
+    {kCheckable, "Hex1", "Hex", "Ctrl+Alt+H", "mode"},
+    {kSeparator, "N1", nullptr, nullptr, nullptr},
+    {kDisabled, "Previousfile1", "&Previous file", "F11", nullptr},
+    {kDisabled, "Nextfile1", "&Next file", "F12", nullptr},
+    {kSeparator, "N2", nullptr, nullptr, nullptr},
+    {0, "Exit1", "E&xit", "Ctrl+Alt+X", nullptr},
+
+    {kTop, "View1", "&View", nullptr, nullptr},
+    {kCheckable | kChecked, "viewSB", "StatusBar", nullptr, nullptr},
+    {kSeparator, "N3", nullptr, nullptr, nullptr},
+    {kCheckable | kDisabled, "menuVV1", "Details", nullptr, "view"},
+    {kCheckable | kDisabled, "menuVV2", "List", nullptr, "view"},
+    {kCheckable | kDisabled, "menuVV3", "Large Icon", nullptr, "view"},
+    {kCheckable | kDisabled, "menuVV4", "Small Icon", nullptr, "view"},
+    {kSub | kDisabled, "Sort1", "&Sort", nullptr, nullptr},
+    {kCheckable, "ByName1", "By &Name", nullptr, "sort"},
+    {kCheckable, "BySize1", "By Si&ze", nullptr, "sort"},
+    {kCheckable, "ByType1", "By &Type", nullptr, "sort"},
+    {kCheckable, "ByDate1", "By &Date", nullptr, "sort"},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr},
+    {kSeparator, "N4", nullptr, nullptr, nullptr},
+    {kCheckable | kDisabled, "menuV1", "Left:Tree+List   Right:Content", nullptr, "layout"},
+    {kCheckable | kDisabled, "menuV2", "Left:Tree   Right:List+Content", nullptr, "layout"},
+    {kCheckable | kDisabled, "menuV3", "Left:List   Right:Content", nullptr, "layout"},
+    {kCheckable | kDisabled, "menuV4", "Left:None   Right:List+Content", nullptr, "layout"},
+    {kCheckable | kDisabled, "menuV5", "Only Content", nullptr, "layout"},
+    {kSeparator, "N5", nullptr, nullptr, nullptr},
+    {kCheckable | kChecked | kDisabled, "ShowFileListsGrids1", "Show grid ", nullptr, nullptr},
+
+    {kTop, "Config1", "&Config", nullptr, nullptr},
+    {kDisabled, "Font1", "&Font...", nullptr, nullptr},
+    {kDisabled, "config2", "&Config...", nullptr, nullptr},
+
+    {kTop, "Edit2Menu", "&Edit", nullptr, nullptr},
+    {kDisabled, "Undo1", "&Undo", "Ctrl+Z", nullptr},
+    {kDisabled, "Redo1", "&Redo", "Shift+Ctrl+Z", nullptr},
+    {kSeparator, "N6", nullptr, nullptr, nullptr},
+    {kDisabled, "Cut1", "&Cut", "Ctrl+X", nullptr},
+    {kDisabled, "Copy1", "Cop&y", "Ctrl+C", nullptr},
+    {kDisabled, "Paste1", "&Paste", "Ctrl+V", nullptr},
+    {kDisabled, "SelectAll1", "Select All", "Ctrl+A", nullptr},
+    {kSeparator, "N7", nullptr, nullptr, nullptr},
+    {kDisabled, "Find1", "&Find...", "Ctrl+F", nullptr},
+    {kDisabled, "FindAgain1", "Find Again", "F3", nullptr},
+    {kSeparator, "N8", nullptr, nullptr, nullptr},
+    {kDisabled, "Save1", "&Save", "Ctrl+S", nullptr},
+    {kDisabled, "SaveAs1", "Save &As...", nullptr, nullptr},
+    {kSeparator, "N9", nullptr, nullptr, nullptr},
+    {kCheckable | kChecked | kDisabled, "Wrap1", "Wrap", nullptr, nullptr},
+    {kCheckable | kDisabled, "UTF81", "UTF8", nullptr, nullptr},
+
+    {kTop, "Zoom1", "&Image", nullptr, nullptr},
+    {kDisabled, "More1", "More", "Ctrl+I", nullptr},
+    {kDisabled, "Less1", "Less", "Ctrl+O", nullptr},
+    {kCheckable | kDisabled, "ActualSize1", "Actual Size", "Ctrl+Alt+I", "fit"},
+    {kCheckable | kChecked | kDisabled, "AutoBestfit1", "Best fit", "Ctrl+Alt+O", "fit"},
+    {kSeparator, "N10", nullptr, nullptr, nullptr},
+    {kDisabled, "Rotate1", "Rotate 90", "Ctrl+R", nullptr},
+    {kDisabled, "RorateLeft1", "Rorate -90", "Ctrl+L", nullptr},
+    {kDisabled, "UpDownmirror1", "Up-Down mirror", nullptr, nullptr},
+    {kDisabled, "LeftRightmirror1", "Left-Right mirror", nullptr, nullptr},
+    {kSeparator, "N11", nullptr, nullptr, nullptr},
+    {kSub | kDisabled, "SettoWallPaper1", "Set WallPaper", nullptr, nullptr},
+    {0, "Centered1", "Centered", nullptr, nullptr},
+    {0, "Tiled1", "Tiled", nullptr, nullptr},
+    {0, "Streched1", "Streched", nullptr, nullptr},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "SaveasaJPEG1", "Save as a JPEG...", nullptr, nullptr},
+    {kDisabled, "SaveasaBMP1", "Save as a BMP...", nullptr, nullptr},
+
+    {kTop, "Media1", "&Music", nullptr, nullptr},
+    {kHidden, "Addfiletoplaylist1", "Add file to playlist", nullptr, nullptr},
+    {kDisabled, "ModifyPlayList1", "Edit playlist", nullptr, nullptr},
+    {kSub | kDisabled, "PlayPlayList1", "Play a playlist", nullptr, nullptr},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Stopplay1", "Stop play", nullptr, nullptr},
+
+    {kTop, "Tools1", "&Tools", nullptr, nullptr},
+    {kDisabled, "Searchfiles1", "Search files in disk...", nullptr, nullptr},
+    {kDisabled, "Copysearchedfilestonewfolder1", "Copy found files to new folder...", nullptr, nullptr},
+    {kSeparator, "N12", nullptr, nullptr, nullptr},
+    {kDisabled, "convert1", "Number &convert...", nullptr, nullptr},
+    {kDisabled, "Asciitable1", "&ASCII Table...", nullptr, nullptr},
+    {kSeparator, "N13", nullptr, nullptr, nullptr},
+    {kDisabled, "ExtracttextfromPDF1", "Extract Text from PDF...", nullptr, nullptr},
+    {kDisabled, "FileNamemanager1", "FileName Manager...", nullptr, nullptr},
+    {kDisabled, "ConvertWAVtoMP31", "Convert WAV to MP3...", nullptr, nullptr},
+    {kSeparator, "N14", nullptr, nullptr, nullptr},
+    {kDisabled, "Extract1", "Zip E&xtract...", nullptr, nullptr},
+    {kHidden, "FileTypeDictionary1", "File Type Dictionary", nullptr, nullptr},
+    {kDisabled, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr},
+
+    {kTop, "Favourate1", "F&olders", nullptr, nullptr},
+    {kDisabled, "EditFolderList1", "Edit FolderList", nullptr, nullptr},
+    {kSeparator, "N15", nullptr, nullptr, nullptr},
+    {kSub | kDisabled, "Folders1", "Folders", nullptr, nullptr},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr},
+
+    {kTop, "Help1", "&Help", nullptr, nullptr},
+    {0, "Help2", "&Help", nullptr, nullptr},
+    {0, "OnlineHelp1", "&Online Help", nullptr, nullptr},
+    {0, "GotoHomepage1", "Go to the Homepage", nullptr, nullptr},
+    {0, "Mailto1", nullptr, nullptr, nullptr},  // caption: "Mail to:" and the address
+    {kSeparator, "N16", nullptr, nullptr, nullptr},
+    {0, "About1", "&About...", nullptr, nullptr},
+};
+
+// Pop-up menus: view style and layout of the tool buttons.
+constexpr MenuRow kPopupViewType[] = {
+    {kCheckable, "menuPP1", "report", nullptr, "view"},
+    {kCheckable, "menuPP2", "list", nullptr, "view"},
+    {kCheckable, "menuPP3", "icon", nullptr, "view"},
+    {kCheckable, "menuPP4", "smallicon", nullptr, "view"},
+};
+constexpr MenuRow kPopupLayout[] = {
+    {kCheckable, "menuL1", "Left:Tree+List   Right:Content", nullptr, "layout"},
+    {kCheckable, "menuL2", "Left:Tree   Right:List+Content", nullptr, "layout"},
+    {kCheckable, "menuL3", "Left:List   Right:Content", nullptr, "layout"},
+    {kCheckable, "menuL4", "Top:List   Down:Content", nullptr, "layout"},
+    {kCheckable, "menuL5", "Only Content", nullptr, "layout"},
+};
+
+struct ButtonRow {
+  QToolButton* TForm1::*member;
+  const char* name;
+  const char* hint;
+  const char* icon;  // freedesktop icon name
+  QStyle::StandardPixmap fallback;
+  const char* label; // shown when no icon theme is installed
+  bool enabled;
+};
+
+constexpr ButtonRow kButtons[] = {
+    {&TForm1::up, "up", "To Up folder", "go-up", QStyle::SP_FileDialogToParent, "Up", true},
+    {&TForm1::searchfiles, "searchfiles", "Search files in disk", "system-search", QStyle::SP_FileDialogContentsView, "Search", false},
+    {&TForm1::bviewtype, "bviewtype", "Change FileListMode", "view-list-details", QStyle::SP_FileDialogDetailedView, "View", false},
+    {&TForm1::layout, "layout", "Switch the window layout", "view-split-left-right", QStyle::SP_TitleBarNormalButton, "Layout", false},
+    {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
+    {&TForm1::bnext, "bnext", "Show Next File", "go-next", QStyle::SP_ArrowForward, "Next", false},
+    {&TForm1::bprev, "bprev", "Show Previous File", "go-previous", QStyle::SP_ArrowBack, "Prev", false},
+    {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
+    {&TForm1::bnormal, "bnormal", "Show file in normal mode", "document-preview", QStyle::SP_FileIcon, "Normal", true},
+    {&TForm1::bascii, "bascii", "Show file in ASCII mode", "text-x-generic", QStyle::SP_FileDialogListView, "ASCII", true},
+    {&TForm1::bhex, "bhex", "Show file in Hex mode", "application-octet-stream", QStyle::SP_DriveHDIcon, "Hex", true},
+    {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
+    {&TForm1::zoomout, "zoomout", "Zoom out", "zoom-out", QStyle::SP_CustomBase, "-", false},
+    {&TForm1::zoomin, "zoomin", "Zoom in", "zoom-in", QStyle::SP_CustomBase, "+", false},
+    {&TForm1::rorate, "rorate", "Image Rotate to Right", "object-rotate-right", QStyle::SP_BrowserReload, "R", false},
+    {&TForm1::rotateleft, "rotateleft", "Image Rotate to Left", "object-rotate-left", QStyle::SP_CustomBase, "L", false},
+    {&TForm1::updownmirror, "updownmirror", "up-down mirror", "object-flip-vertical", QStyle::SP_CustomBase, "UD", false},
+    {&TForm1::leftrightmirror, "leftrightmirror", "left-right mirror", "object-flip-horizontal", QStyle::SP_CustomBase, "LR", false},
+    {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
+    {&TForm1::playlist, "playlist", "Select a playlist to play", "media-playlist-repeat", QStyle::SP_MediaPlay, "Play", false},
+    {&TForm1::stop, "stop", "Stop play", "media-playback-stop", QStyle::SP_MediaStop, "Stop", false},
+    {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
+    {&TForm1::utf8, "utf8", "Encode With UTF-8", "format-text-direction-ltr", QStyle::SP_CustomBase, "UTF-8", false},
+    {&TForm1::bextract, "bextract", "Extract...", "archive-extract", QStyle::SP_DialogSaveButton, "Extract", false},
+};
+// clang-format on
+
+QKeySequence shortcutOf(const char* text) {
+  return text ? QKeySequence(QString::fromLatin1(text)) : QKeySequence();
+}
+
+// Adds the rows to `menu`; kSub and kEndSub rows open and close submenus.
+void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
+             QHash<QString, QActionGroup*>& groups) {
+  std::vector<QMenu*> stack{menu};
+  for (std::size_t i = 0; i < count; ++i) {
+    const MenuRow& r = rows[i];
+    if (r.flags & kEndSub) {
+      stack.pop_back();
+      continue;
+    }
+    QMenu* into = stack.back();
+    QAction* a;
+    if (r.flags & kSeparator) {
+      a = into->addSeparator();
+    } else if (r.flags & kSub) {
+      QMenu* sub = into->addMenu(QString::fromLatin1(r.caption));
+      sub->setObjectName(QString::fromLatin1(r.name) + QStringLiteral("Menu"));
+      a = sub->menuAction();
+      stack.push_back(sub);
+    } else {
+      a = into->addAction(QString::fromLatin1(r.caption ? r.caption : ""));
+      a->setShortcut(shortcutOf(r.shortcut));
+    }
+    a->setObjectName(QString::fromLatin1(r.name));
+    if (r.flags & kCheckable) {
+      a->setCheckable(true);
+      a->setChecked(r.flags & kChecked);
+    }
+    if (r.group) {
+      const QString key = QString::fromLatin1(r.group) + QString::number(quintptr(menu), 16);
+      QActionGroup*& g = groups[key];
+      if (!g) g = new QActionGroup(menu);
+      g->addAction(a);
+    }
+    if (r.flags & kHidden) a->setVisible(false);
+    if (r.flags & kDisabled) a->setEnabled(false);
+  }
+}
+
+} // namespace
+
+QAction* TForm1::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+
+void TForm1::buildToolBar() {
+  ToolBar1 = new QToolBar(this);
+  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  ToolBar1->setMovable(false);
+  ToolBar1->setFloatable(false);
+  ToolBar1->setFixedHeight(30);
+  ToolBar1->setIconSize(QSize(18, 18));
+  addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+  filter = new QComboBox(ToolBar1);
+  filter->setObjectName(QStringLiteral("filter"));
+  filter->setFixedWidth(225);
+  ToolBar1->addWidget(filter);
+  ToolBar1->addSeparator();
+
+  for (const ButtonRow& b : kButtons) {
+    if (!b.member) {
+      ToolBar1->addSeparator();
+      continue;
+    }
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(QString::fromLatin1(b.name));
+    button->setToolTip(QString::fromLatin1(b.hint));
+    button->setAutoRaise(true);
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(b.icon));
+    if (icon.isNull() && b.fallback != QStyle::SP_CustomBase)
+      icon = style()->standardIcon(b.fallback);
+    button->setIcon(icon);
+    button->setText(QString::fromLatin1(b.label));
+    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setEnabled(b.enabled);
+    QAction* holder = ToolBar1->addWidget(button);
+    holder->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Holder"));
+    this->*b.member = button;
+  }
+  // The hidden layout button: its place on the bar stays, the button does not show.
+  findChild<QAction*>(QStringLiteral("layoutHolder"))->setVisible(false);
+
+  for (QToolButton* b : {bnormal, bascii, bhex}) {
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+  }
+  bnormal->setChecked(true);
+  utf8->setCheckable(true);
+}
+
+void TForm1::buildMenus() {
+  QHash<QString, QActionGroup*> groups;
+  QMenu* current = nullptr;
+  const std::size_t n = std::size(kMenu);
+  std::size_t start = 0;
+  auto flush = [&](std::size_t end) {
+    if (current) addRows(current, kMenu + start, end - start, groups);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(kMenu[i].flags & kTop)) continue;
+    flush(i);
+    current = menuBar()->addMenu(QString::fromLatin1(kMenu[i].caption));
+    current->setObjectName(QString::fromLatin1(kMenu[i].name));
+    current->menuAction()->setObjectName(QString::fromLatin1(kMenu[i].name) + "Action");
+    start = i + 1;
+  }
+  flush(n);
+  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  FileMenu = findChild<QMenu*>(QStringLiteral("File1"));
+  menuItem(QStringLiteral("Mailto1"))
+      ->setText(QStringLiteral("Mail to:") + QString::fromLatin1(product::kSupportMail));
+
+  PopupViewType = new QMenu(this);
+  PopupViewType->setObjectName(QStringLiteral("PopupViewType"));
+  addRows(PopupViewType, kPopupViewType, std::size(kPopupViewType), groups);
+  bviewtype->setMenu(PopupViewType);
+  bviewtype->setPopupMode(QToolButton::MenuButtonPopup);
+  PopupLayout = new QMenu(this);
+  PopupLayout->setObjectName(QStringLiteral("PopupLayout"));
+  addRows(PopupLayout, kPopupLayout, std::size(kPopupLayout), groups);
+  layout->setMenu(PopupLayout);
+  layout->setPopupMode(QToolButton::MenuButtonPopup);
+  PopupPlaylist = new QMenu(this);
+  PopupPlaylist->setObjectName(QStringLiteral("PopupPlaylist"));
+  playlist->setMenu(PopupPlaylist);
+  playlist->setPopupMode(QToolButton::MenuButtonPopup);
+  popmenuZip = new QMenu(this);
+  popmenuZip->setObjectName(QStringLiteral("popmenuZip"));
+  QAction* extract2 = popmenuZip->addAction(QStringLiteral("Extract..."));
+  extract2->setObjectName(QStringLiteral("Extract2"));
+  extract2->setEnabled(false);
+
+  // What this window does itself; the subsystems connect their own items.
+  auto on = [this](const char* name, auto&& f) {
+    connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this,
+            [this, f] { guard(f); });
+  };
+  on("Exit1", [this] { close(); });
+  on("viewSB", [this] { StatusBar1->setVisible(menuItem("viewSB")->isChecked()); });
+  on("Normal1", [this] { SetDisplayMode(0); });
+  on("Ascii1", [this] { SetDisplayMode(1); });
+  on("Hex1", [this] { SetDisplayMode(2); });
+  connect(bnormal, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(0); }); });
+  connect(bascii, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(1); }); });
+  connect(bhex, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(2); }); });
+  on("Help2", [] { shellOpen(dataPath(QStringLiteral("help/help.htm"))); });
+  on("OnlineHelp1", [] { shellOpen(QString::fromLatin1(product::kSupportPage)); });
+  on("GotoHomepage1", [] { shellOpen(QString::fromLatin1(product::kHomePage)); });
+  on("Mailto1", [] {
+    shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportMail));
+  });
+  on("About1", [this] {
+    TfrmAbout about(this);
+    about.exec();
+  });
+}
+
+} // namespace quintex

@@ -1,0 +1,89 @@
+// The road from a path to the screen: the display modes, the status bar operations and
+// ShowCurrentFile.
+#include "app/main_window.h"
+
+#include "app/status_panels.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quintex {
+
+void TForm1::applyViewerCommandsDisabled() {
+  static constexpr const char* kItems[] = {
+      "Find1",        "FindAgain1",    "Copy1",         "SelectAll1",       "Wrap1",
+      "Font1",        "More1",         "Less1",         "ActualSize1",      "AutoBestfit1",
+      "Rotate1",      "RorateLeft1",   "UpDownmirror1", "LeftRightmirror1", "SettoWallPaper1",
+      "SaveasaJPEG1", "SaveasaBMP1",   "UTF81",         "Extract1"};
+  for (const char* name : kItems) menuItem(QString::fromLatin1(name))->setEnabled(false);
+  for (QToolButton* b : {leftrightmirror, updownmirror, utf8, zoomout, zoomin, rorate, rotateleft,
+                         bextract})
+    b->setEnabled(false);
+}
+
+void TForm1::ShowCurrentFile() {
+  if (CurrentFile.isEmpty()) return;
+  applyViewerCommandsDisabled();
+  // The viewers by extension and display mode are wired in here as they are built.
+  AddToHistory(CurrentFile);
+  RebuildHistoryMenu();
+}
+
+void TForm1::OpenFile(const QString& path) {
+  const int slash = path.lastIndexOf('/');
+  SetTreePath(slash <= 0 ? QStringLiteral("/") : path.left(slash + 1));
+  CurrentFile = path;
+  ShowCurrentFile();
+}
+
+void TForm1::SetDisplayMode(int mode) {
+  QToolButton* buttons[] = {bnormal, bascii, bhex};
+  static const char* kItems[] = {"Normal1", "Ascii1", "Hex1"};
+  buttons[mode]->setChecked(true);
+  menuItem(QString::fromLatin1(kItems[mode]))->setChecked(true);
+  DisplayMode = static_cast<quint8>(mode);
+  if (!CurrentFile.isEmpty()) ShowCurrentFile();
+}
+
+void TForm1::SetStatusPanel(int panel, const QString& text) { StatusBar1->setPanel(panel, text); }
+
+void TForm1::ShowStatusMessage(const QString& text) {
+  SetStatusPanel(0, text);
+  for (int i = 1; i <= 5; ++i) StatusBar1->setPanelTextOnly(i, {});
+}
+
+void TForm1::ShowFileStatus(const QString& path) {
+  SetStatusPanel(0, path);
+  const QFileInfo info(path);
+  const bool found = info.exists();
+  const qint64 size = found ? info.size() : 0;
+  SetStatusPanel(1, QString::number(size) + QStringLiteral("Bytes"));
+  QString when;
+  if (found) {
+    const QDateTime t = info.lastModified();
+    const QLocale locale;
+    when = t.time() == QTime(0, 0) ? locale.toString(t.date(), QLocale::ShortFormat)
+                                   : locale.toString(t.date(), QLocale::ShortFormat) + " " +
+                                         locale.toString(t.time(), QLocale::LongFormat);
+  } else {
+    // Time 0, below one day: the time alone.
+    when = QLocale().toString(QTime(0, 0), QLocale::LongFormat);
+  }
+  SetStatusPanel(2, when);
+  for (int i = 3; i <= 5; ++i) StatusBar1->setPanelTextOnly(i, {});
+  setWindowTitle(BaseCaption + QStringLiteral(" - ") + path);
+}
+
+void TForm1::stopClick() {
+  // The players stop themselves here as they are built.
+  stop->setEnabled(false);
+  menuItem(QStringLiteral("Stopplay1"))->setEnabled(false);
+  Timer1->stop();
+}
+
+} // namespace quintex
