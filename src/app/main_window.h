@@ -144,6 +144,10 @@ public:
   // Folder browser
   void SetTreePath(const QString& folder);   // throws "Error setting path: ..."
   QString TreePath() const;
+  // Full path of the entry selected in the file list, empty when none is.
+  QString ListSelectedPath() const;
+  void listChange();
+  void slistSelectItem();
   void filterChange();
   void treeChange();
   void SelectFilter(int index);

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace quintex {
 
@@ -39,6 +40,28 @@ void TForm1::OpenFile(const QString& path) {
   SetTreePath(slash <= 0 ? QStringLiteral("/") : path.left(slash + 1));
   CurrentFile = path;
   ShowCurrentFile();
+}
+
+void TForm1::listChange() {
+  const QString path = ListSelectedPath();
+  if (path.isEmpty() || path == LastListPath) return;
+  LastListPath = path;
+  CurrentFile = path;
+  ShowCurrentFile();
+}
+
+void TForm1::slistSelectItem() {
+  const QList<QTreeWidgetItem*> selected = slist->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString path = selected.first()->text(0);
+  if (path == LastListPath) return;
+  LastListPath = path;
+  CurrentFile = path;
+  // What goes wrong while showing a search result is not reported.
+  try {
+    ShowCurrentFile();
+  } catch (...) {
+  }
 }
 
 void TForm1::SetDisplayMode(int mode) {
