@@ -206,6 +206,7 @@ void TForm1::buildControls() {
 
   buildMenus();
   connectBrowser();
+  connectTextView();
 }
 
 void TForm1::buildContentPane() {

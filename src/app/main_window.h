@@ -4,8 +4,10 @@
 // in that subsystem's folder (main_window_<subsystem>.cpp).
 #include "app/history.h"
 #include "app/settings.h"
+#include "viewers/text_file.h"
 #include "app/splash.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -134,6 +136,35 @@ public:
   void ShowFileStatus(const QString& path);
   void stopClick();
 
+  // The dispatch by extension, and which entry it used last (for the tests and the status).
+  void ShowByExtension();
+  void ShowAsHex();
+  QString LastEntry;
+
+  // Text view
+  void ShowAsText();
+  void ShowRichText();
+  void utf8Click();
+  void Wrap1Click();
+  void Font1Click();
+  void SelectAll1Click();
+  void Find1Click();
+  void FindDialog1Find();
+  void FindAgain1Click();
+  void richeditSelectionChange();
+  void SaveClick();
+  void SaveAsClick();
+  // The Edit menu's enabled states, routed by ViewerKind.
+  void updateEditActions();
+  QString FindText;
+  QFont LastChosenFont;          // what the font dialog starts from
+  QDialog* FindDialog1 = nullptr;
+  TextEncoding TextFileEncoding = TextEncoding::Cp1252;
+  LineEnd TextFileLineEnd = LineEnd::Lf;
+  bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
+  // Files larger than this show their beginning only (read-only).
+  static constexpr std::uint64_t kTextViewLimit = 64ull << 20;
+
   // History
   void LoadHistory();
   void SaveHistory();
@@ -172,6 +203,7 @@ private:
   void buildContentPane();
   void createLivingDialogs();
   void connectBrowser();
+  void connectTextView();
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
