@@ -163,7 +163,7 @@ public:
   LineEnd TextFileLineEnd = LineEnd::Lf;
   bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
   // Files larger than this show their beginning only (read-only).
-  static constexpr std::uint64_t kTextViewLimit = 64ull << 20;
+  std::uint64_t TextViewLimit = 64ull << 20;
 
   // History
   void LoadHistory();

@@ -26,7 +26,8 @@ void TForm1::connectBrowser() {
               treeChange();
             });
           });
-  connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  // Selection, not the current row: a view makes a row current before selecting it.
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { guard([this] { listChange(); }); });
   connect(filter, &QComboBox::activated, this, [this] { guard([this] { filterChange(); }); });
   connect(up, &QToolButton::clicked, this, [this] {

@@ -157,11 +157,11 @@ void TForm1::ShowAsText() {
   try {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     if (Utf8Decoding) {
-      content = readUtf8Lines(nativePath(CurrentFile), kTextViewLimit);
+      content = readUtf8Lines(nativePath(CurrentFile), TextViewLimit);
       failed = !content;
     } else {
       // An unreadable file is an empty text.
-      content = readTextFile(nativePath(CurrentFile), kTextViewLimit);
+      content = readTextFile(nativePath(CurrentFile), TextViewLimit);
     }
     QApplication::restoreOverrideCursor();
     if (content) richeditPlain->setPlainText(toQString(content->text));
@@ -180,7 +180,7 @@ void TForm1::ShowAsText() {
   TextIsWholeFile = content && content->whole;
   richeditPlain->setReadOnly(!TextIsWholeFile);
   if (content && content->truncatedAtLimit)
-    SetStatusPanel(3, QStringLiteral("First %1 MB shown").arg(kTextViewLimit >> 20));
+    SetStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
   for (const char* name : {"Find1", "FindAgain1", "UTF81", "Copy1", "SelectAll1", "Wrap1", "Font1"})
     menuItem(QString::fromLatin1(name))->setEnabled(true);
   utf8->setEnabled(true);

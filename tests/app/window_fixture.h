@@ -5,7 +5,7 @@
 #include "platform/error_guard.h"
 #include "support/app_env.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QPointer>
@@ -34,6 +34,7 @@ protected:
     splash->show();
     window = std::make_unique<TForm1>(commandLineFile, splash);
     window->show();
+    QApplication::setActiveWindow(window.get());  // so that widgets can take the focus
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return *window;
   }
