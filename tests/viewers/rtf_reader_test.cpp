@@ -56,3 +56,34 @@ TEST(RtfReader, HostileInputEndsCleanly) {
   }
   EXPECT_EQ(text(parseRtf(deep)), "x");
 }
+
+TEST(RtfReader, ReadsWhatLibreOfficeWrites) {
+  const std::string data = test::readFile(test::fixturePath("viewers/libreoffice.rtf"));
+  ASSERT_FALSE(data.empty());
+  const auto d = parseRtf(data);
+  EXPECT_EQ(text(d),
+            "Plain Bold Italic Under\nRed text and Big\n"
+            "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\xE6\x96\x87 \xE2\x80\x9Cquoted\xE2\x80\x9D\n");
+  struct Want { std::u16string run; bool bold, italic, underline; int halfPoints; std::optional<std::uint32_t> color; };
+  const Want wants[] = {
+      {u"Bold", true, false, false, 24, std::nullopt},
+      {u"Italic", false, true, false, 24, std::nullopt},
+      {u"Under", false, false, true, 24, std::nullopt},
+      {u"Red text", false, false, false, 24, 0xFF0000u},
+      {u"Big", false, false, false, 48, std::nullopt},
+  };
+  for (const Want& w : wants) {
+    bool seen = false;
+    for (const auto& p : d.paragraphs)
+      for (const auto& r : p.runs)
+        if (r.text == w.run) {
+          seen = true;
+          EXPECT_EQ(r.bold, w.bold) << utf16ToUtf8(w.run);
+          EXPECT_EQ(r.italic, w.italic) << utf16ToUtf8(w.run);
+          EXPECT_EQ(r.underline, w.underline) << utf16ToUtf8(w.run);
+          EXPECT_EQ(r.halfPoints, w.halfPoints) << utf16ToUtf8(w.run);
+          EXPECT_EQ(r.color, w.color) << utf16ToUtf8(w.run);
+        }
+    EXPECT_TRUE(seen) << utf16ToUtf8(w.run);
+  }
+}
