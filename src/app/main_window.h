@@ -162,8 +162,9 @@ public:
   TextEncoding TextFileEncoding = TextEncoding::Cp1252;
   LineEnd TextFileLineEnd = LineEnd::Lf;
   bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
-  // Files larger than this show their beginning only (read-only).
-  std::uint64_t TextViewLimit = 64ull << 20;
+  // Files larger than this show their beginning only (read-only): laying out text costs the
+  // text widget about 0.1 s per MB, so a larger text would freeze the window for seconds.
+  std::uint64_t TextViewLimit = 8ull << 20;
 
   // History
   void LoadHistory();

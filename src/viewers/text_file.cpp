@@ -18,6 +18,12 @@ std::optional<std::string> readUpTo(const std::string& path, std::uint64_t limit
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
   if (!f) return std::nullopt;
   std::string data;
+  // One allocation of the right size: growing a large buffer copies it again and again.
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(f.get());
+    if (size > 0) data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)));
+    std::rewind(f.get());
+  }
   char buf[1 << 16];
   *cut = false;
   for (;;) {
