@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "cmd_archive.h"
+
 #include <vector>
 
 namespace quintex::cli {
@@ -7,6 +9,8 @@ namespace quintex::cli {
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
   static const std::vector<Command> table = {
+      {"detect", "FILE", "archive type, first header position and ZIP layout flags", runDetect},
+      {"list", "FILE", "the archive's members, one TAB-separated line each", runList},
   };
   return table;
 }
