@@ -62,7 +62,8 @@ int runDetect(std::span<char*> args) {
   TArcReader reader;
   reader.OnError = printEngineError;
   reader.setArchiveFile(args[0]);
-  if (reader.ArchiveFile().empty()) {
+  FileReader readable(16);
+  if (reader.ArchiveFile().empty() || !readable.open(reader.ArchiveFile())) {
     std::puts("atNA -1 0");
     return kFailed;
   }

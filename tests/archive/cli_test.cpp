@@ -14,7 +14,7 @@ namespace {
 
 std::string tool() {
   const char* t = std::getenv("QUINTEX_TOOL");
-  return t ? t : "quintex-tool";
+  return t && *t ? t : QUINTEX_TOOL_PATH;
 }
 
 TEST(ArchiveCli, DetectAndListAgainstZipinfo) {

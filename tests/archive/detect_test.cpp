@@ -261,3 +261,31 @@ TEST_F(DetectTest, LargeFileThatIsNoArchiveIsReadOnlyWhereTheProcedureLooks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DetectVolumes, NumberOfTheVolumeFromTheExtension) {
+  TempDir dir;
+  const std::string rar = readFile(fixturePath("archive/ssokolow_testfile.rar3.rar"));
+  struct Case {
+    const char* name;
+    int want;
+  };
+  for (const Case& c : {Case{"set.rar", 0}, Case{"set.r05", 5}, Case{"set.r12", 12}}) {
+    TArcReader r;
+    r.setArchiveFile(dir.write(c.name, rar));
+    EXPECT_EQ(r.ArcType(), atRar);
+    EXPECT_EQ(r.VolumeNumber(), c.want) << c.name;
+  }
+  if (toolAvailable("arj")) {
+    runCommand("cd " + dir.path().string() + " && seq 1 100 > n.txt && arj a -i a.arj n.txt >/dev/null 2>&1"
+               " && cp a.arj a.a02");
+    TArcReader first, second;
+    first.setArchiveFile(dir.file("a.arj"));
+    second.setArchiveFile(dir.file("a.a02"));
+    EXPECT_EQ(first.VolumeNumber(), 1);
+    EXPECT_EQ(second.VolumeNumber(), 2);
+  }
+}
+
+} // namespace
