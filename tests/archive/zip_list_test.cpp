@@ -62,9 +62,15 @@ TEST_F(ZipListTest, ArchivesOfZipSevenZipAndJarMatchTheIndependentReader) {
   // Info-ZIP with member comments (read from standard input) and an archive comment.
   sh("cd src && printf 'first comment\\nsecond\\n\\n\\n\\n\\n\\n' | zip -q -r -9 -c ../infozip.zip . "
      "&& printf 'the archive' | zip -q -z ../infozip.zip");
-  sh("cd src && 7zz a -tzip -mx=5 ../seven.zip . >/dev/null");
+  sh("cd src && 7zz a -tzip -mx=5 ../seven.zip . >/dev/null && zip -q -r -fz ../zip64.zip .");
   if (toolAvailable("jar")) sh("cd src && jar cf ../made.jar .");
-  for (const char* name : {"infozip.zip", "seven.zip", "made.jar"}) {
+  // zip -fz writes Zip64 extra blocks, a Zip64 end record and its locator.
+  {
+    TArcReader z;
+    z.setArchiveFile(dir.file("zip64.zip"));
+    EXPECT_EQ(z.ZipLayout(), 1 | 2 | 4 | 8 | 16);
+  }
+  for (const char* name : {"infozip.zip", "seven.zip", "zip64.zip", "made.jar"}) {
     const std::string path = dir.file(name);
     if (std::string(name) == "made.jar" && !toolAvailable("jar")) continue;
     SCOPED_TRACE(name);

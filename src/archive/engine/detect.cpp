@@ -392,9 +392,7 @@ private:
     std::uint8_t rec[kEngineEndRecordSize];
     std::memcpy(rec, win.data() + found, recSize);
     if (encrypted) {
-      auto& keys = sharedKeys();
-      keys.header.reset(ctx_.seedHeaderKeys);
-      keys.header.decrypt(rec + 4, recSize - 4);
+      startHeaderKeys(ctx_.seedHeaderKeys).decrypt(rec + 4, recSize - 4);
     }
     parseEndRecord(rec, st_.EndRecord);
     st_.EndRecordPos = std::int64_t(e);
@@ -448,9 +446,7 @@ private:
     st_.ZipLayout |= zlCentralFound;
     const SigKind kind = headerSigKind(ch, 0x01, 0x02);
     if (isEncryptedKind(kind)) {
-      auto& keys = sharedKeys();
-      keys.header.reset(ctx_.seedHeaderKeys);
-      keys.header.decrypt(ch + 4, kCentralHeaderSize - 4);
+      startHeaderKeys(ctx_.seedHeaderKeys).decrypt(ch + 4, kCentralHeaderSize - 4);
     }
     parseCentralHeader(ch, st_.FirstCentral);
     st_.HaveFirstCentral = true;
@@ -478,9 +474,7 @@ private:
     if (f_.readExact(std::uint64_t(local), lh, kLocalHeaderSize) && isLocalSig(lh)) {
       st_.ZipLayout |= zlLocalWalk;
       if (headerSigKind(lh, 3, 4) == SigKind::Encrypted) {
-        auto& keys = sharedKeys();
-        keys.header.reset(ctx_.seedHeaderKeys);
-        keys.header.decrypt(lh + 4, kLocalHeaderSize - 4);
+        startHeaderKeys(ctx_.seedHeaderKeys).decrypt(lh + 4, kLocalHeaderSize - 4);
       }
       parseLocalHeader(lh, st_.FirstLocal);
       st_.HaveFirstLocal = true;

@@ -64,4 +64,11 @@ SharedKeyState& sharedKeys() {
   return state;
 }
 
+ZipCipher& startHeaderKeys(const ZipKeys& seed) {
+  SharedKeyState& keys = sharedKeys();
+  keys.headerStart = seed;
+  keys.header.reset(seed);
+  return keys.header;
+}
+
 } // namespace quintex::archive

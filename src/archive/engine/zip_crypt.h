@@ -40,4 +40,8 @@ struct SharedKeyState {
 
 SharedKeyState& sharedKeys();
 
+// Starts the header cipher for one record: the starting header keys become `seed` and the
+// working keys are reset to them.
+ZipCipher& startHeaderKeys(const ZipKeys& seed);
+
 } // namespace quintex::archive

@@ -117,8 +117,7 @@ private:
     std::memcpy(buf, raw, kCentralHeaderSize);
     const bool encrypted = isEncryptedKind(kind);
     if (encrypted) {
-      sharedKeys().header.reset(r_.SeedHeaderKeys);
-      sharedKeys().header.decrypt(buf + 4, kCentralHeaderSize - 4);
+      startHeaderKeys(r_.SeedHeaderKeys).decrypt(buf + 4, kCentralHeaderSize - 4);
     }
     ZipCentralHeader h;
     parseCentralHeader(buf, h);
@@ -197,8 +196,7 @@ private:
     std::memcpy(buf, raw, kLocalHeaderSize);
     const bool encrypted = isEncryptedKind(kind);
     if (encrypted) {
-      sharedKeys().header.reset(r_.SeedHeaderKeys);
-      sharedKeys().header.decrypt(buf + 4, kLocalHeaderSize - 4);
+      startHeaderKeys(r_.SeedHeaderKeys).decrypt(buf + 4, kLocalHeaderSize - 4);
     }
     ZipLocalHeader h;
     parseLocalHeader(buf, h);
