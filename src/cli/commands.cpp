@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "cmd_archive.h"
+
 #include <vector>
 
 namespace quintex::cli {
@@ -9,6 +11,8 @@ int runText(std::span<char*> args);
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
   static const std::vector<Command> table = {
+      {"detect", "FILE", "archive type, first header position and ZIP layout flags", runDetect},
+      {"list", "FILE", "the archive's members, one TAB-separated line each", runList},
       {"text", "[--utf8] FILE", "the text the text view shows for FILE, in UTF-8", runText},
   };
   return table;
