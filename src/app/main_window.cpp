@@ -3,6 +3,8 @@
 #include "app/artwork.h"
 #include "app/product.h"
 #include "app/status_panels.h"
+#include "archive/archive_list_model.h"
+#include "archive/engine/reader.h"
 #include "browser/folder_list_model.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
@@ -63,7 +65,7 @@ TForm1::TForm1(QString commandLineFile, TfrmWelcome* splash, QWidget* parent)
   createLivingDialogs();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() = default;  // out of line: the reader's type is complete here
 
 bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
 
@@ -207,6 +209,7 @@ void TForm1::buildControls() {
   buildMenus();
   connectBrowser();
   connectTextView();
+  connectArchiveView();
 }
 
 void TForm1::buildContentPane() {
@@ -233,9 +236,8 @@ void TForm1::buildContentPane() {
   sboximg->setWidget(img);
   real = named(new QWidget, "real");
   real->hide();
-  ListView1 = new QTreeWidget;
+  ListView1 = new QTreeView;
   ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setRootIsDecorated(false);
 
   richedit = new QStackedWidget;
   richedit->setObjectName(QStringLiteral("richedit"));

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -37,7 +38,11 @@ class QTreeView;
 class QTreeWidget;
 
 namespace quintex {
+namespace archive {
+class TArcReader;
+}
 
+class ArchiveListModel;
 class FolderListModel;
 class StatusPanels;
 
@@ -110,7 +115,8 @@ public:
   QScrollArea* sboximg = nullptr;
   QLabel* img = nullptr;
   QWidget* real = nullptr;
-  QTreeWidget* ListView1 = nullptr;
+  QTreeView* ListView1 = nullptr;
+  ArchiveListModel* ListView1Model = nullptr;
   QStackedWidget* richedit = nullptr;      // the text slot: plain or rich text
   QPlainTextEdit* richeditPlain = nullptr;
   QTextEdit* richeditRich = nullptr;
@@ -166,6 +172,15 @@ public:
   // text widget about 0.1 s per MB, so a larger text would freeze the window for seconds.
   std::uint64_t TextViewLimit = 8ull << 20;
 
+  // Archive listing
+  void ShowArchive();
+  void ListView1ColumnClick(int column);
+  void bextractClick();
+  std::unique_ptr<archive::TArcReader> ArcReader1;
+  qint32 ArchiveSortColumn = 0;
+  bool ArchiveSortAscending = false;
+  bool archiveReading() const { return archiveReading_; }
+
   // History
   void LoadHistory();
   void SaveHistory();
@@ -205,6 +220,8 @@ private:
   void createLivingDialogs();
   void connectBrowser();
   void connectTextView();
+  void connectArchiveView();
+  void listArchive(const QString& path);
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
@@ -214,6 +231,9 @@ private:
   bool startupDone_ = false;
   bool shutdownDone_ = false;
   bool closingAnimationDone_ = false;
+  bool archiveReading_ = false;
+  QString pendingArchive_;     // selected while another listing ran
+  bool closeAfterListing_ = false;
 };
 
 } // namespace quintex

@@ -5,6 +5,7 @@
 #include "app/history_store.h"
 #include "app/splash.h"
 #include "app/window_animation.h"
+#include "archive/engine/reader.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
 
@@ -82,6 +83,13 @@ void TForm1::playOpeningAnimation() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (archiveReading_) {
+    // A listing runs in the message pump below us: end it first, close when it returns.
+    closeAfterListing_ = true;
+    ArcReader1->SetCancel(true);
+    event->ignore();
+    return;
+  }
   if (!shutdownDone_) {
     shutdownDone_ = true;
     SaveHistory();

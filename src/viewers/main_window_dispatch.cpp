@@ -24,7 +24,7 @@ void TForm1::applyViewerCommandsDisabled() {
       "Find1",        "FindAgain1",    "Copy1",         "SelectAll1",       "Wrap1",
       "Font1",        "More1",         "Less1",         "ActualSize1",      "AutoBestfit1",
       "Rotate1",      "RorateLeft1",   "UpDownmirror1", "LeftRightmirror1", "SettoWallPaper1",
-      "SaveasaJPEG1", "SaveasaBMP1",   "UTF81",         "Extract1"};
+      "SaveasaJPEG1", "SaveasaBMP1",   "UTF81",         "Extract1",         "Extract2"};
   for (const char* name : kItems) menuItem(QString::fromLatin1(name))->setEnabled(false);
   for (QToolButton* b : {leftrightmirror, updownmirror, utf8, zoomout, zoomin, rorate, rotateleft,
                          bextract})
@@ -50,6 +50,7 @@ void TForm1::ShowByExtension() {
   LastEntry = QString::fromLatin1(entryName(d.entry));
   switch (d.entry) {
     case ViewerEntry::RichText: ShowRichText(); return;
+    case ViewerEntry::Archive: ShowArchive(); return;
     default:
       // Viewers still to come show their files as text meanwhile.
       LastEntry = QStringLiteral("ShowAsText");

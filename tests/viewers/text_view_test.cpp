@@ -71,14 +71,14 @@ protected:
 };
 
 TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
-  for (const QString& name : {"notes.txt", "README", "data.unknownext", "ARCHIVE.ZIP", "a.tgz", "b.z"}) {
+  for (const char* name : {"notes.txt", "README", "data.unknownext", "b.z.txt"}) {
     show(name, "hello");
-    EXPECT_EQ(w->pcontent->currentWidget(), w->richedit) << name.toStdString();
-    EXPECT_EQ(viewText(), "hello") << name.toStdString();
+    EXPECT_EQ(w->pcontent->currentWidget(), w->richedit) << name;
+    EXPECT_EQ(viewText(), "hello") << name;
     EXPECT_EQ(w->ViewerKind, viewer_kind::kText);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "5Bytes");
-  EXPECT_TRUE(w->windowTitle().endsWith(" - " + work() + "/b.z"));
+  EXPECT_TRUE(w->windowTitle().endsWith(" - " + work() + "/b.z.txt"));
   for (const char* name : {"Find1", "FindAgain1", "UTF81", "SelectAll1", "Wrap1", "Font1"})
     EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
   EXPECT_TRUE(w->utf8->isEnabled());
