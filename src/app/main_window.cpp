@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
@@ -65,7 +66,11 @@ TForm1::TForm1(QString commandLineFile, TfrmWelcome* splash, QWidget* parent)
   createLivingDialogs();
 }
 
-TForm1::~TForm1() = default;  // out of line: the reader's type is complete here
+TForm1::~TForm1() {
+  // The children are deleted after this body: application signals must not reach a window
+  // that is half gone.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
 
