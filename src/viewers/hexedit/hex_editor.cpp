@@ -281,7 +281,8 @@ void THexEditor::setTopRow(qint64 row) {
 void THexEditor::syncScrollBars() {
   const qint64 maxTop = maxTopRow();
   QScrollBar* v = verticalScrollBar();
-  const QSignalBlocker block(v);
+  // Not a signal blocker: the scroll area shows and hides its bars on their range signals.
+  syncing_ = true;
   if (maxTop <= kScrollMax) {
     v->setRange(0, static_cast<int>(maxTop));
     v->setPageStep(visibleRows());
@@ -291,14 +292,15 @@ void THexEditor::syncScrollBars() {
     v->setPageStep(static_cast<int>(std::max<qint64>(1, visibleRows() * kScrollMax / maxTop)));
     v->setValue(static_cast<int>(static_cast<__int128>(topRow_) * kScrollMax / maxTop));
   }
+  syncing_ = false;
   QScrollBar* h = horizontalScrollBar();
-  const QSignalBlocker blockH(h);
   h->setRange(0, std::max(0, contentW_ - viewport()->width()));
   h->setPageStep(std::max(1, viewport()->width()));
   hOffset_ = h->value();
 }
 
 void THexEditor::onScrollValue(int value) {
+  if (syncing_) return;
   const qint64 maxTop = maxTopRow();
   if (maxTop <= kScrollMax) {
     topRow_ = value;
@@ -493,6 +495,7 @@ void THexEditor::mousePressEvent(QMouseEvent* e) {
   column_ = hit.column;
   const bool extend = e->modifiers() & Qt::ShiftModifier;
   if (!extend) anchor_ = hit.offset;
+  dragOrigin_ = anchor_;
   setCursorPosition(hit.offset, true);
 }
 
@@ -508,10 +511,17 @@ void THexEditor::mouseMoveEvent(QMouseEvent* e) {
     p.setY(viewport()->height() - 1);
   }
   const Hit hit = hitTest(p);
-  // The byte under the pointer belongs to the selection in either direction.
-  qint64 to = hit.offset >= anchor_ ? hit.offset + 1 : hit.offset;
-  if (hit.offset == anchor_ && cursor_ == anchor_) to = anchor_;
-  cursor_ = std::clamp<qint64>(to, 0, dataSize());
+  // The byte pressed on and the byte under the pointer both belong to the selection, in
+  // either direction.
+  if (hit.offset > dragOrigin_) {
+    anchor_ = dragOrigin_;
+    cursor_ = std::min(hit.offset + 1, dataSize());
+  } else if (hit.offset < dragOrigin_) {
+    anchor_ = std::min(dragOrigin_ + 1, dataSize());
+    cursor_ = hit.offset;
+  } else {
+    anchor_ = cursor_ = dragOrigin_;
+  }
   lowNibble_ = false;
   ensureCursorVisible();
   viewport()->update();
@@ -590,6 +600,9 @@ void THexEditor::paintEvent(QPaintEvent*) {
       const QRect hexCell(x0 + hexCellX(c), y, 2 * charW_, rowH_);
       const QRect textCell(x0 + textCellX(c), y, charW_, rowH_);
       if (bg.isValid()) {
+        // A selection runs on through the gap to the next selected byte of the row.
+        if (selected && offset + 1 < selEnd && c + 1 < kBytesPerRow)
+          painter.fillRect(hexCell.x(), y, hexCellX(c + 1) - hexCellX(c), rowH_, bg);
         painter.fillRect(hexCell, bg);
         painter.fillRect(textCell, bg);
       }

@@ -118,11 +118,13 @@ private:
   quintex::hexedit::HexDocument doc_;
   qint64 cursor_ = 0;
   qint64 anchor_ = 0;
+  qint64 dragOrigin_ = 0; // where a mouse selection started
   bool lowNibble_ = false; // the next hex digit goes into the low half of the caret's byte
   Column column_ = Column::Hex;
   bool insertMode_ = false;
   qint64 topRow_ = 0;
   int hOffset_ = 0;
+  bool syncing_ = false; // the scroll bars are being set from topRow_
 
   // Geometry in pixels, from the font.
   int charW_ = 8;
