@@ -63,9 +63,11 @@ const Maker kMakers[] = {
      }},
 };
 
-class ByteSourceContract : public ::testing::TestWithParam<Maker> {};
+void PrintTo(const Maker& m, std::ostream* os) { *os << m.name; }
 
-TEST_P(ByteSourceContract, SizeAndWholeContent) {
+class HexByteSourceContract : public ::testing::TestWithParam<Maker> {};
+
+TEST_P(HexByteSourceContract, SizeAndWholeContent) {
   for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{511}, std::size_t{512},
                         std::size_t{513}, std::size_t{20000}}) {
     TempDir dir;
@@ -79,7 +81,7 @@ TEST_P(ByteSourceContract, SizeAndWholeContent) {
   }
 }
 
-TEST_P(ByteSourceContract, RandomReadsMatchTheContentAndStopAtTheEnd) {
+TEST_P(HexByteSourceContract, RandomReadsMatchTheContentAndStopAtTheEnd) {
   TempDir dir;
   const Bytes content = randomBytes(20000, 7);
   auto src = GetParam().make(content, dir);
@@ -100,10 +102,10 @@ TEST_P(ByteSourceContract, RandomReadsMatchTheContentAndStopAtTheEnd) {
   EXPECT_EQ(src->read(5, &b, 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSources, ByteSourceContract, ::testing::ValuesIn(kMakers),
+INSTANTIATE_TEST_SUITE_P(AllSources, HexByteSourceContract, ::testing::ValuesIn(kMakers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FileByteSource, HoldsNoMorePagesThanItsBudget) {
+TEST(HexFileByteSource, HoldsNoMorePagesThanItsBudget) {
   TempDir dir;
   const Bytes content = randomBytes(64 * 1024, 3);
   FileByteSource src(dir.write("f.bin", asString(content)), 1024, 4);
@@ -115,7 +117,7 @@ TEST(FileByteSource, HoldsNoMorePagesThanItsBudget) {
   }
 }
 
-TEST(FileByteSource, OpenFailureNamesTheFileAndTheReason) {
+TEST(HexFileByteSource, OpenFailureNamesTheFileAndTheReason) {
   TempDir dir;
   const std::string missing = dir.file("missing.bin");
   try {

@@ -32,9 +32,9 @@ struct Model {
   }
 };
 
-class PieceTableModel : public ::testing::TestWithParam<unsigned> {};
+class HexPieceTableModel : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(PieceTableModel, RandomEditsUndoRedoMatchTheModel) {
+TEST_P(HexPieceTableModel, RandomEditsUndoRedoMatchTheModel) {
   const unsigned seed = GetParam();
   std::mt19937 rng(seed);
   TempDir dir;
@@ -101,9 +101,9 @@ TEST_P(PieceTableModel, RandomEditsUndoRedoMatchTheModel) {
   EXPECT_EQ(contentOf(table), model.states.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PieceTableModel, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seeds, HexPieceTableModel, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
-TEST(PieceTable, EditsBeyondTheEndAreRefusedAndChangeNothing) {
+TEST(HexPieceTable, EditsBeyondTheEndAreRefusedAndChangeNothing) {
   PieceTable t(std::make_shared<MemoryByteSource>(Bytes{1, 2, 3}));
   const std::uint8_t b = 9;
   EXPECT_FALSE(t.insert(4, &b, 1));
@@ -116,7 +116,7 @@ TEST(PieceTable, EditsBeyondTheEndAreRefusedAndChangeNothing) {
   EXPECT_EQ(contentOf(t), (Bytes{1, 2, 3, 9}));
 }
 
-TEST(PieceTable, ReportsWhichBytesWereChanged) {
+TEST(HexPieceTable, ReportsWhichBytesWereChanged) {
   PieceTable t(std::make_shared<MemoryByteSource>(Bytes{1, 2, 3, 4, 5}));
   const std::uint8_t b[] = {0xAA, 0xBB};
   t.overwrite(1, b, 1);
