@@ -87,6 +87,13 @@ TEST_F(HexEditorTest, LoadShowsTheFileUnchanged) {
   EXPECT_FALSE(ed().canCut());
   EXPECT_THROW(ed().load(QString::fromStdString(dir_.file("missing"))), HexFileError);
   EXPECT_EQ(ed().fileName(), p);
+  // Another file starts at its top, whatever the place in the previous one.
+  load("long.bin", std::string(100000, 'x'));
+  ed().goToOffset(90000);
+  ASSERT_GT(ed().topRow(), 0);
+  load("b.bin", std::string(100000, 'y'));
+  EXPECT_EQ(ed().cursorPosition(), 0);
+  EXPECT_EQ(ed().topRow(), 0);
 }
 
 TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrite) {

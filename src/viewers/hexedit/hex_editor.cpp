@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QWheelEvent>
 #include <algorithm>
 #include <vector>
@@ -68,6 +69,9 @@ THexEditor::~THexEditor() = default;
 
 void THexEditor::load(const QString& path) {
   doc_.load(localPath(path));
+  // A new file starts at its top; a save keeps the place in the file.
+  cursor_ = anchor_ = 0;
+  topRow_ = 0;
   resetView();
 }
 
@@ -222,6 +226,21 @@ void THexEditor::measure() {
   hexX_ = gutterW_ + charW_;
   textX_ = hexCellX(kBytesPerRow - 1) + 4 * charW_;
   contentW_ = textX_ + kBytesPerRow * charW_ + charW_;
+  // Laid out once: drawing a screen is then a copy of prepared glyph runs per byte.
+  if (!pairText_.empty() && glyphFont_ == font()) return;
+  glyphFont_ = font();
+  static const char kDigits[] = "0123456789ABCDEF";
+  pairText_.resize(256);
+  charText_.resize(256);
+  for (int b = 0; b < 256; ++b) {
+    const QChar pair[2] = {QLatin1Char(kDigits[b >> 4]), QLatin1Char(kDigits[b & 15])};
+    pairText_[b] = QStaticText(QString(pair, 2));
+    charText_[b] = QStaticText(QString(shownChar(static_cast<std::uint8_t>(b))));
+    for (QStaticText* t : {&pairText_[b], &charText_[b]}) {
+      t->setTextFormat(Qt::PlainText);
+      t->prepare(QTransform(), font());
+    }
+  }
 }
 
 int THexEditor::hexCellX(int column) const {
@@ -529,6 +548,14 @@ void THexEditor::mouseMoveEvent(QMouseEvent* e) {
   emit stateChanged();
 }
 
+void THexEditor::changeEvent(QEvent* e) {
+  QAbstractScrollArea::changeEvent(e);
+  if (e->type() == QEvent::FontChange) {
+    measure();
+    setTopRow(topRow_);
+  }
+}
+
 void THexEditor::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   viewport()->update();
@@ -612,9 +639,8 @@ void THexEditor::paintEvent(QPaintEvent*) {
         painter.drawText(hexCell.x(), y + ascent, QStringLiteral("--"));
         continue;
       }
-      const QChar pair[2] = {QLatin1Char(kDigits[b >> 4]), QLatin1Char(kDigits[b & 15])};
-      painter.drawText(hexCell.x(), y + ascent, QString(pair, 2));
-      painter.drawText(textCell.x(), y + ascent, QString(shownChar(b)));
+      painter.drawStaticText(hexCell.x(), y, pairText_[b]);
+      painter.drawStaticText(textCell.x(), y, charText_[b]);
     }
     // Grid: row lines and block separators in the button face colour.
     painter.setPen(face);

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QStaticText>
+#include <vector>
 
 class THexEditor : public QAbstractScrollArea {
   Q_OBJECT
@@ -88,6 +90,7 @@ protected:
   void focusOutEvent(QFocusEvent* e) override;
   bool focusNextPrevChild(bool next) override;
   void scrollContentsBy(int dx, int dy) override;
+  void changeEvent(QEvent* e) override;
 
 private:
   struct Hit {
@@ -134,4 +137,7 @@ private:
   int hexX_ = 0;
   int textX_ = 0;
   int contentW_ = 0;
+  std::vector<QStaticText> pairText_; // "00" to "FF"
+  std::vector<QStaticText> charText_;
+  QFont glyphFont_;
 };
