@@ -58,7 +58,10 @@ THexEditor::THexEditor(QWidget* parent) : QAbstractScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &THexEditor::onScrollValue);
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &THexEditor::onScrollAction);
-  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &THexEditor::stateChanged);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    pasteChecked_ = false;
+    emit stateChanged();
+  });
   measure();
   syncScrollBars();
 }
@@ -116,8 +119,13 @@ bool THexEditor::canCopy() const {
 bool THexEditor::canCut() const { return canCopy(); }
 
 bool THexEditor::canPaste() const {
-  const auto bytes = quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
-  return bytes && !bytes->empty();
+  // Asked by every update of the Edit commands: the clipboard is parsed once per change.
+  if (!pasteChecked_) {
+    const auto bytes = quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
+    pasteable_ = bytes && !bytes->empty();
+    pasteChecked_ = true;
+  }
+  return pasteable_;
 }
 
 void THexEditor::copy() {

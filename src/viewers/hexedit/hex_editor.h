@@ -127,6 +127,8 @@ private:
   bool insertMode_ = false;
   qint64 topRow_ = 0;
   int hOffset_ = 0;
+  mutable bool pasteChecked_ = false;
+  mutable bool pasteable_ = false;
   bool syncing_ = false; // the scroll bars are being set from topRow_
 
   // Geometry in pixels, from the font.
