@@ -233,6 +233,7 @@ TEST(HexDocumentLarge, FileShortenedByAnotherProgramWhileShown) {
   std::mt19937 rng(5);
   for (auto& c : content) c = static_cast<char>(rng());
   const auto path = dir.write("shrinks.bin", content);
+  dir.write("shrinks.bin.bak", "older backup");
   HexDocument doc;
   doc.setPageGeometry(4096, 4);
   doc.load(path);
@@ -262,7 +263,8 @@ TEST(HexDocumentLarge, FileShortenedByAnotherProgramWhileShown) {
   EXPECT_TRUE(doc.isModified());
   EXPECT_THROW(doc.saveAs(dir.file("copy.bin")), HexFileError);
   EXPECT_FALSE(fs::exists(dir.file("copy.bin")));
-  EXPECT_EQ(entriesIn(dir.path()), 1u);
+  EXPECT_EQ(readFile(path + ".bak"), "older backup"); // a failed save keeps the old backup
+  EXPECT_EQ(entriesIn(dir.path()), 2u);
 }
 
 } // namespace

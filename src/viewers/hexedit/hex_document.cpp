@@ -178,13 +178,19 @@ void HexDocument::save() {
   const std::string target = resolveLinks(path_);
   const std::string backup = backupPath(target);
 
-  struct stat st;
-  if (::lstat(backup.c_str(), &st) == 0 && ::unlink(backup.c_str()) != 0) backupError(backup, errno);
   // Without the right to add names to the folder no backup can be made; stop before writing.
   if (::access(folderOf(target).c_str(), W_OK) != 0) backupError(backup, errno);
 
   std::string temp;
   const int fd = writeTemporary(target, temp);
+  // The previous backup goes only once the new data are safely written.
+  struct stat st;
+  if (::lstat(backup.c_str(), &st) == 0 && ::unlink(backup.c_str()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    backupError(backup, err);
+  }
   // A hard link makes the backup while the file keeps its name, so no moment exists without
   // the file; where links are not supported the old file is renamed instead.
   bool renamed = false;
