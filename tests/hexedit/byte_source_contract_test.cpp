@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 using namespace quintex::hexedit;
 using quintex::test::TempDir;
@@ -128,6 +129,16 @@ TEST(HexFileByteSource, OpenFailureNamesTheFileAndTheReason) {
     EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
   }
   EXPECT_THROW(FileByteSource{dir.path().string()}, HexFileError); // a folder
+}
+
+TEST(HexFileByteSource, NamedPipeOpensEmptyWithoutWaitingForAWriter) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FileByteSource src(fifo);
+  EXPECT_EQ(src.size(), 0u);
+  std::uint8_t b;
+  EXPECT_EQ(src.read(0, &b, 1), 0u);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ std::uint64_t MemoryByteSource::append(const std::uint8_t* data, std::size_t cou
 FileByteSource::FileByteSource(const std::string& path, std::size_t pageSize, std::size_t pageBudget)
     : path_(path), pageSize_(std::max<std::size_t>(pageSize, 512)),
       pageBudget_(std::max<std::size_t>(pageBudget, 1)) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a named pipe does not wait for a writer (it shows empty).
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0)
     throw HexFileError("Cannot open \"" + path + "\": " + std::strerror(errno));
   init();
