@@ -596,7 +596,6 @@ void THexEditor::paintEvent(QPaintEvent*) {
       std::clamp<qint64>(dataSize() - firstByte, 0, static_cast<qint64>(rows) * kBytesPerRow));
   std::vector<std::uint8_t> bytes(want), flags(want);
   if (want) doc_.data().read(static_cast<std::uint64_t>(firstByte), bytes.data(), want, flags.data());
-  const_cast<THexEditor*>(this)->doc_.data(); // reading may note a shrunk file; nothing to do here
 
   const qint64 selStart = selectionStart();
   const qint64 selEnd = selStart + selectionLength();
