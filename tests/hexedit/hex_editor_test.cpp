@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,7 +100,9 @@ TEST_F(HexEditorTest, LoadShowsTheFileUnchanged) {
 TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrite) {
   load("a.bin", std::string("\x00\x11\x22\x33", 4));
   ed().setFocus();
+  QSignalSpy changes(editor_, &THexEditor::stateChanged); // what the Edit commands update on
   keys("4f"); // overwrite byte 0 nibble by nibble
+  EXPECT_EQ(changes.count(), 2);
   EXPECT_EQ(data(), std::string("\x4F\x11\x22\x33", 4));
   EXPECT_EQ(ed().cursorPosition(), 1);
   EXPECT_TRUE(ed().isModified());
