@@ -1,0 +1,262 @@
+#include "viewers/hexedit/hex_document.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quintex::hexedit {
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+[[noreturn]] void writeError(const std::string& path, int err) {
+  throw HexFileError("Cannot write \"" + path + "\": " + std::strerror(err));
+}
+
+[[noreturn]] void backupError(const std::string& backup, int err) {
+  throw HexFileError("Cannot create backup \"" + backup + "\": " + std::strerror(err));
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file a path names in the end: a symbolic link keeps pointing at the saved file. Dangling
+// links are followed too (their target is about to be created).
+std::string resolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0) return path;
+    std::string target(buf, static_cast<std::size_t>(n));
+    path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
+  }
+  return path;
+}
+
+void writeAll(int fd, const std::uint8_t* data, std::size_t count, const std::string& path) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      writeError(path, errno);
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void shrunkError(const std::string& target, const std::string& source) {
+  throw HexFileError("Cannot write \"" + target + "\": \"" + source +
+                     "\" was shortened by another program while shown");
+}
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+HexDocument::HexDocument() = default;
+
+void HexDocument::load(const std::string& path) {
+  auto source = std::make_shared<FileByteSource>(path, pageSize_, pageBudget_);
+  data_.reset(std::move(source));
+  path_ = path;
+}
+
+void HexDocument::clear() {
+  data_.reset(nullptr);
+  path_.clear();
+}
+
+void HexDocument::writeData(int fd, const std::string& target) {
+  std::unique_ptr<std::uint8_t[]> buffer;
+  auto* file = dynamic_cast<FileByteSource*>(data_.original().get());
+  const std::string sourceName = file ? file->path() : path_;
+  bool kernelCopy = file != nullptr;
+
+  for (const PieceTable::Piece& p : data_.pieces()) {
+    if (p.added) {
+      writeAll(fd, data_.editBuffer().bytes().data() + p.start, static_cast<std::size_t>(p.length), target);
+      continue;
+    }
+    std::uint64_t at = p.start;
+    std::uint64_t left = p.length;
+    // The kernel copies file to file without passing the bytes through us.
+    while (kernelCopy && left > 0) {
+      loff_t from = static_cast<loff_t>(at);
+      const ssize_t n = ::copy_file_range(file->fd(), &from, fd, nullptr,
+                                          static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)), 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF) {
+          kernelCopy = false;
+          break;
+        }
+        writeError(target, errno);
+      }
+      if (n == 0) shrunkError(target, sourceName);
+      at += static_cast<std::uint64_t>(n);
+      left -= static_cast<std::uint64_t>(n);
+    }
+    while (left > 0) {
+      if (!buffer) buffer = std::make_unique<std::uint8_t[]>(kCopyBlock);
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBlock));
+      std::size_t got;
+      if (file) {
+        const ssize_t n = ::pread(file->fd(), buffer.get(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw HexFileError("Cannot read \"" + sourceName + "\": " + std::strerror(errno));
+        got = static_cast<std::size_t>(n);
+      } else {
+        got = data_.original()->read(at, buffer.get(), want);
+      }
+      if (got == 0) shrunkError(target, sourceName);
+      writeAll(fd, buffer.get(), got, target);
+      at += got;
+      left -= got;
+    }
+  }
+}
+
+int HexDocument::writeTemporary(const std::string& target, std::string& tempName) {
+  const auto slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  tempName = folderOf(target) + "/." + base + ".XXXXXX";
+  const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+  if (fd < 0) writeError(target, errno);
+  try {
+    struct stat old;
+    mode_t mode;
+    if (::stat(target.c_str(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) writeError(target, errno);
+    writeData(fd, target);
+    if (::fsync(fd) != 0) writeError(target, errno);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tempName.c_str());
+    throw;
+  }
+  return fd;
+}
+
+void HexDocument::adopt(int fd, const std::string& path) {
+  std::shared_ptr<FileByteSource> source;
+  try {
+    source = std::make_shared<FileByteSource>(fd, path, pageSize_, pageBudget_);
+  } catch (...) {
+    // The data are on disk; only reading them back failed. Keep showing the edited data.
+    data_.markSaved();
+    path_ = path;
+    throw;
+  }
+  data_.reset(std::move(source));
+  path_ = path;
+}
+
+void HexDocument::save() {
+  if (!holdsFile() || !isModified()) return;
+  const std::string target = resolveLinks(path_);
+  const std::string backup = backupPath(target);
+
+  // Without the right to add names to the folder no backup can be made; stop before writing.
+  if (::access(folderOf(target).c_str(), W_OK) != 0) backupError(backup, errno);
+
+  std::string temp;
+  const int fd = writeTemporary(target, temp);
+  // The previous backup goes only once the new data are safely written.
+  struct stat st;
+  if (::lstat(backup.c_str(), &st) == 0 && ::unlink(backup.c_str()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    backupError(backup, err);
+  }
+  // A hard link makes the backup while the file keeps its name, so no moment exists without
+  // the file; where links are not supported the old file is renamed instead.
+  bool renamed = false;
+  if (::link(target.c_str(), backup.c_str()) != 0) {
+    int err = errno;
+    if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS) {
+      if (::rename(target.c_str(), backup.c_str()) == 0) {
+        renamed = true;
+        err = 0;
+      } else {
+        err = errno;
+      }
+    }
+    if (err != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      backupError(backup, err);
+    }
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    if (renamed) ::rename(backup.c_str(), target.c_str());
+    writeError(target, err);
+  }
+  adopt(fd, path_);
+}
+
+void HexDocument::saveAs(const std::string& path) {
+  const std::string target = resolveLinks(path);
+  auto* file = dynamic_cast<FileByteSource*>(data_.original().get());
+  if (file && sameFile(file->fd(), target)) {
+    // Writing over the file the data came from: the backup rule applies.
+    if (isModified()) {
+      save();
+    } else {
+      data_.reset(data_.original());
+    }
+    path_ = path;
+    return;
+  }
+
+  if (::access(folderOf(target).c_str(), W_OK) == 0) {
+    std::string temp;
+    const int fd = writeTemporary(target, temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      writeError(target, err);
+    }
+    adopt(fd, path);
+    return;
+  }
+  // The folder takes no new names, so the only way left is to rewrite an existing file in place.
+  const int fd = ::open(target.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) writeError(target, errno);
+  try {
+    writeData(fd, target);
+    if (::fsync(fd) != 0) writeError(target, errno);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  adopt(fd, path);
+}
+
+} // namespace quintex::hexedit

@@ -1,0 +1,2 @@
+quintex_add_fuzzer(hexedit_piece_table_fuzz SOURCE hexedit_piece_table_fuzz.cpp LIBS quintex_hexedit_core)
+quintex_add_fuzzer(hexedit_hex_text_fuzz SOURCE hexedit_hex_text_fuzz.cpp LIBS quintex_hexedit_core)
