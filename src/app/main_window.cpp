@@ -6,6 +6,7 @@
 #include "archive/archive_list_model.h"
 #include "archive/engine/reader.h"
 #include "browser/folder_list_model.h"
+#include "viewers/hexedit/hex_editor.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
 
@@ -214,6 +215,7 @@ void TForm1::buildControls() {
   buildMenus();
   connectBrowser();
   connectTextView();
+  connectHexView();
   connectArchiveView();
 }
 
@@ -225,7 +227,7 @@ void TForm1::buildContentPane() {
   pcontent->setFont(courierNewFont(10));
 
   // Slots whose viewers are not built yet start as empty panes with their names.
-  hexedit = named(new QWidget, "hexedit");
+  hexedit = new THexEditor;
   flash = named(new QWidget, "flash");
   Pdf1 = named(new QWidget, "Pdf1");
   bs = named(new QWidget, "bs");
@@ -259,7 +261,7 @@ void TForm1::buildContentPane() {
   Panel1 = named(new QWidget, "Panel1");
   ScrollAvi->setWidget(Panel1);
 
-  for (QWidget* w : {hexedit, flash, Pdf1, bs, static_cast<QWidget*>(sbox),
+  for (QWidget* w : {static_cast<QWidget*>(hexedit), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
                      static_cast<QWidget*>(sboximg), real, static_cast<QWidget*>(ListView1),
                      static_cast<QWidget*>(richedit), static_cast<QWidget*>(ScrollAvi)})
     pcontent->addWidget(w);

@@ -36,6 +36,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
+class THexEditor;
 
 namespace quintex {
 namespace archive {
@@ -106,7 +107,7 @@ public:
   QWidget* Panel2 = nullptr;
   QWidget* mp = nullptr;
   // The viewer slots of the content pane.
-  QWidget* hexedit = nullptr;
+  THexEditor* hexedit = nullptr;
   QWidget* flash = nullptr;
   QWidget* Pdf1 = nullptr;
   QWidget* bs = nullptr;
@@ -220,6 +221,7 @@ private:
   void createLivingDialogs();
   void connectBrowser();
   void connectTextView();
+  void connectHexView();
   void connectArchiveView();
   void listArchive(const QString& path);
   void FormCreate();

@@ -59,9 +59,7 @@ void TForm1::ShowByExtension() {
   }
 }
 
-void TForm1::ShowAsHex() {
-  throw std::runtime_error("The hex view is not part of this build yet.");
-}
+
 
 void TForm1::OpenFile(const QString& path) {
   const int slash = path.lastIndexOf('/');

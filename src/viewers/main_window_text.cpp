@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/safe_file.h"
+#include "viewers/hexedit/hex_editor.h"
 #include "viewers/rtf_reader.h"
 #include "viewers/viewer_kind.h"
 
@@ -111,18 +112,25 @@ void TForm1::connectTextView() {
   on("Save1", &TForm1::SaveClick);
   on("SaveAs1", &TForm1::SaveAsClick);
   connect(utf8, &QToolButton::clicked, this, [this] { guard([this] { utf8Click(); }); });
-  // The hex viewer's commands join these when it is in front.
-  connect(menuItem("Undo1"), &QAction::triggered, this, [this] {
-    if (ViewerKind == viewer_kind::kText) richeditPlain->undo();
-  });
-  connect(menuItem("Cut1"), &QAction::triggered, this, [this] {
-    if (ViewerKind == viewer_kind::kText) richeditPlain->cut();
-  });
+  // The commands act on the viewer in front: the hex view (kind 0) or the text view.
+  auto routed = [this](const char* name, auto&& onHex, auto&& onText) {
+    connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this, [this, onHex, onText] {
+      guard([&] {
+        if (ViewerKind == viewer_kind::kHex) onHex();
+        else if (ViewerKind == viewer_kind::kText) onText();
+      });
+    });
+  };
+  routed("Undo1", [this] { hexedit->undo(); }, [this] { richeditPlain->undo(); });
+  routed("Cut1", [this] { hexedit->cut(); }, [this] { richeditPlain->cut(); });
+  routed("Paste1", [this] { hexedit->paste(); }, [this] { richeditPlain->paste(); });
   connect(menuItem("Copy1"), &QAction::triggered, this, [this] {
-    if (ViewerKind == viewer_kind::kText || ViewerKind == viewer_kind::kPeReport) richeditPlain->copy();
+    if (ViewerKind == viewer_kind::kHex) hexedit->copy();
+    else if (ViewerKind == viewer_kind::kText || ViewerKind == viewer_kind::kPeReport) richeditPlain->copy();
   });
-  connect(menuItem("Paste1"), &QAction::triggered, this, [this] {
-    if (ViewerKind == viewer_kind::kText) richeditPlain->paste();
+  // Redo follows the hex view whatever is in front.
+  connect(menuItem("Redo1"), &QAction::triggered, this, [this] {
+    if (hexedit->canRedo()) guard([this] { hexedit->redo(); });
   });
 
   // "&Delete" of the text view: the Delete key anywhere in the window erases its selection.
@@ -310,7 +318,9 @@ std::optional<std::string> encodeForSave(QWidget* parent, const QString& text, T
 } // namespace
 
 void TForm1::SaveClick() {
-  if (ViewerKind == viewer_kind::kText) {
+  if (ViewerKind == viewer_kind::kHex) {
+    if (hexedit->holdsFile() && hexedit->isModified()) hexedit->save();
+  } else if (ViewerKind == viewer_kind::kText) {
     if (!TextIsWholeFile || !richeditPlain->document()->isModified()) return;
     const auto bytes = encodeForSave(this, richeditPlain->toPlainText(), TextFileEncoding, TextFileLineEnd);
     if (!bytes) return;
@@ -320,6 +330,15 @@ void TForm1::SaveClick() {
 }
 
 void TForm1::SaveAsClick() {
+  if (ViewerKind == viewer_kind::kHex) {
+    if (hexedit->dataSize() == 0) return;
+    const QString target = dialogs::saveFileName(this, QStringLiteral("Save as"),
+                                                 QFileInfo(CurrentFile).path(),
+                                                 QStringLiteral("All(*.*)"), QString());
+    if (!target.isEmpty()) hexedit->saveAs(target);
+    updateEditActions();
+    return;
+  }
   if (ViewerKind != viewer_kind::kText) return;
   const QString target = dialogs::saveFileName(this, QStringLiteral("Save as"), CurrentFile,
                                                QStringLiteral("All(*.*)"), QString());
@@ -344,16 +363,18 @@ void TForm1::updateEditActions() {
   const bool focus = QApplication::focusWidget() == richeditPlain;
   const bool selection = richeditPlain->textCursor().hasSelection();
   const bool editable = !richeditPlain->isReadOnly();
-  // The hex viewer (kind 0) adds its own states here once it is in front.
-  menuItem("Undo1")->setEnabled(text && editable && richeditPlain->document()->isUndoAvailable());
-  menuItem("Redo1")->setEnabled(false);
-  menuItem("Cut1")->setEnabled(text && editable && selection);
-  menuItem("Paste1")->setEnabled(text && editable && focus);
-  menuItem("Save1")->setEnabled(text && TextIsWholeFile && richeditPlain->document()->isModified());
-  menuItem("SaveAs1")->setEnabled(text && focus);
+  const bool hex = ViewerKind == kHex;
+  menuItem("Undo1")->setEnabled(hex ? hexedit->canUndo()
+                                    : text && editable && richeditPlain->document()->isUndoAvailable());
+  menuItem("Redo1")->setEnabled(hexedit->canRedo());
+  menuItem("Cut1")->setEnabled(hex ? hexedit->canCut() : text && editable && selection);
+  menuItem("Paste1")->setEnabled(hex ? hexedit->canPaste() : text && editable && focus);
+  menuItem("Save1")->setEnabled(hex ? hexedit->holdsFile() && hexedit->isModified()
+                                    : text && TextIsWholeFile && richeditPlain->document()->isModified());
+  menuItem("SaveAs1")->setEnabled(hex ? hexedit->dataSize() > 0 : text && focus);
   if (QAction* del = findChild<QAction*>(QStringLiteral("DeleteText")))
     del->setEnabled(editable && selection && richedit->currentWidget() == richeditPlain);
-  menuItem("Copy1")->setEnabled((text || ViewerKind == kPeReport) && selection);
+  menuItem("Copy1")->setEnabled(hex ? hexedit->canCopy() : (text || ViewerKind == kPeReport) && selection);
 }
 
 } // namespace quintex

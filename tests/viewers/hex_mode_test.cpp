@@ -1,0 +1,86 @@
+// The Hex display mode in the window: the hex view in front, the Edit and Save commands
+// routed to it, and the backup on save.
+#include "../app/window_fixture.h"
+
+#include "app/status_panels.h"
+#include "platform/dialogs.h"
+#include "viewers/hexedit/hex_editor.h"
+#include "viewers/viewer_kind.h"
+
+#include <QAction>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quintex;
+
+class HexModeTest : public test::MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    dialogs::setOverrides({{}, {}, [this](const QString& c, const QString& initial, const QString& f) {
+                             saveDialogs << c + "|" + initial + "|" + f;
+                             return saveAsTarget;
+                           }, {}});
+    writeConfig("INMode=0\r\nOUTMode=0\r\n");
+    w = &start();
+    QTest::mouseClick(w->bhex, Qt::LeftButton);
+  }
+  void TearDown() override {
+    dialogs::setOverrides({});
+    MainWindowTest::TearDown();
+  }
+  TForm1* w = nullptr;
+  QStringList saveDialogs;
+  QString saveAsTarget;
+};
+
+TEST_F(HexModeTest, EveryFileGoesToTheHexViewWhateverItsExtension) {
+  for (const char* name : {"movie.AVI", "notes.txt", "a.zip", "doc.rtf"}) {
+    w->OpenFile(makeFile(name, "ABC"));
+    EXPECT_EQ(w->pcontent->currentWidget(), w->hexedit) << name;
+    EXPECT_EQ(w->ViewerKind, viewer_kind::kHex) << name;
+    EXPECT_EQ(w->LastEntry, "ShowAsHex");
+    EXPECT_EQ(w->hexedit->dataSize(), 3);
+  }
+  EXPECT_EQ(w->StatusBar1->panelText(1), "3Bytes");
+  EXPECT_FALSE(w->utf8->isEnabled());  // no UTF-8 toggle in the Hex mode
+  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+  EXPECT_TRUE(w->menuItem("SaveAs1")->isEnabled());
+  EXPECT_FALSE(w->menuItem("Redo1")->isEnabled());
+}
+
+TEST_F(HexModeTest, EditedByteSavedWithCtrlSKeepsTheOldContentInBak) {
+  const QString path = makeFile("data.bin", "ABCD");
+  w->OpenFile(path);
+  w->hexedit->setFocus();
+  QTest::keyClicks(w->hexedit, "7a");
+  ASSERT_TRUE(w->menuItem("Save1")->isEnabled());
+  EXPECT_TRUE(w->menuItem("Undo1")->isEnabled());
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(test::readFile(path.toStdString()), "zBCD");
+  EXPECT_EQ(test::readFile((path + ".bak").toStdString()), "ABCD");
+  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+}
+
+TEST_F(HexModeTest, SaveAsThenSaveWritesTheNewName) {
+  const QString path = makeFile("orig.bin", "1234");
+  w->OpenFile(path);
+  saveAsTarget = work() + "/copy.bin";
+  w->menuItem("SaveAs1")->trigger();
+  EXPECT_EQ(saveDialogs, QStringList{"Save as|" + work() + "|All(*.*)"});
+  w->hexedit->setFocus();
+  QTest::keyClicks(w->hexedit, "41");
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(test::readFile(saveAsTarget.toStdString()), "A234");
+  EXPECT_EQ(test::readFile(path.toStdString()), "1234");
+}
+
+TEST_F(HexModeTest, AnUnreadableFileIsReportedAndNotRecorded) {
+  w->OpenFile(makeFile("ok.bin", "x"));
+  const auto before = w->History.entries();
+  w->CurrentFile = work() + "/missing.bin";
+  w->guard([&] { w->ShowCurrentFile(); });
+  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(w->History.entries(), before);
+}
