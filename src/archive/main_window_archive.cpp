@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -35,7 +36,13 @@ void TForm1::connectArchiveView() {
   ArcReader1->OnError = [](archive::TZipCommon&, const std::string&, const std::string&,
                            const std::string&, int) {};
   ArcReader1->OnActivate = [](TArcReader&) {};
-  ArcReader1->ProcessMessages = [] { QCoreApplication::processEvents(); };
+  // Pending events are handled at most every 20 ms: often enough for a live window, rarely
+  // enough that a directory of 100,000 members does not spend its time in the event loop.
+  ArcReader1->ProcessMessages = [clock = QElapsedTimer()]() mutable {
+    if (clock.isValid() && clock.elapsed() < 20) return;
+    QCoreApplication::processEvents();
+    clock.start();
+  };
   // The desktop's type names, looked up once per extension.
   ArcReader1->TypeNameFunction = [cache = QHash<QString, std::string>()](const std::string& name) mutable {
     const QString n = QString::fromStdString(name);

@@ -1,0 +1,4 @@
+if(NOT QUINTEX_ENGINES_ONLY)
+  add_executable(quintex_archive_view_open ${CMAKE_CURRENT_LIST_DIR}/archive_view_open.cpp)
+  target_link_libraries(quintex_archive_view_open PRIVATE quintex_app_ui)
+endif()
