@@ -1,6 +1,6 @@
 #include "folder_entries.h"
 
-#include <cctype>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,13 +36,60 @@ std::vector<FolderEntry> readFolder(const std::string& folder) {
   return out;
 }
 
+namespace {
+
+inline unsigned char foldAZ(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
 bool filterAdmits(const std::string& filter, const std::string& name) {
   if (filter.find("*.*") != std::string::npos) return true;
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return filter.find(ext + ",") != std::string::npos;
+  for (auto& c : ext) c = static_cast<char>(foldAZ(static_cast<unsigned char>(c)));
+  ext += ',';
+  return filter.find(ext) != std::string::npos;
+}
+
+int compareFolded(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = foldAZ(static_cast<unsigned char>(a[i]));
+    const unsigned char y = foldAZ(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) {
+  auto run = [&](auto less) {
+    if (ascending)
+      std::sort(entries.begin(), entries.end(), less);
+    else
+      std::sort(entries.begin(), entries.end(),
+                [&](const FolderEntry& a, const FolderEntry& b) { return less(b, a); });
+  };
+  switch (column) {
+    case SortByName:
+      run([](const FolderEntry& a, const FolderEntry& b) { return compareFolded(a.name, b.name) < 0; });
+      break;
+    case SortBySize:
+      run([](const FolderEntry& a, const FolderEntry& b) { return a.size < b.size; });
+      break;
+    case SortByType:
+      run([](const FolderEntry& a, const FolderEntry& b) {
+        return compareFolded(a.extension(), b.extension()) < 0;
+      });
+      break;
+    case SortByDate:
+      run([](const FolderEntry& a, const FolderEntry& b) { return a.mtime < b.mtime; });
+      break;
+    default:
+      break;
+  }
 }
 
 } // namespace quintex
