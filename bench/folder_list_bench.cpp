@@ -3,8 +3,11 @@
 // result (the entry count, the order) before it reports a time.
 #include "browser/folder_entries.h"
 #include "browser/folder_list_model.h"
+#include "app/main_window.h"
+#include "app/status_panels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QListView>
 #include <QTableView>
@@ -106,10 +109,33 @@ void BM_ModelInViews(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelInViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole window: the tree moves to the folder, the list fills and panel 6 counts.
+void BM_WindowTreeMove(benchmark::State& state) {
+  quintex::TForm1 window;
+  window.show();
+  QApplication::processEvents();
+  const QString empty = QString::fromStdString(gFolder) + ".empty";
+  QDir().mkpath(empty);
+  const QString expected = QString::number(gCount) + QStringLiteral("Files");
+  for (auto _ : state) {
+    window.SetTreePath(empty);
+    QApplication::processEvents();
+    window.SetTreePath(QString::fromStdString(gFolder));
+    QApplication::processEvents();
+    if (window.StatusBar1->panelText(6) != expected) state.SkipWithError("wrong file count");
+  }
+  QDir(empty).removeRecursively();
+}
+BENCHMARK(BM_WindowTreeMove)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  // The window reads and writes its data files in a private copy.
+  const auto data = std::filesystem::temp_directory_path() / ("quintex-bench-data-" + std::to_string(::getpid()));
+  std::filesystem::copy(QUINTEX_SOURCE_DATA_DIR, data, std::filesystem::copy_options::recursive);
+  qputenv("QUINTEX_DATA_DIR", QByteArray::fromStdString(data.string()));
   QApplication app(argc, argv);
   std::filesystem::path made;
   if (const char* f = std::getenv("QUINTEX_BENCH_FOLDER")) {
@@ -124,5 +150,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!made.empty()) std::filesystem::remove_all(made);
+  std::filesystem::remove_all(data);
   return 0;
 }
