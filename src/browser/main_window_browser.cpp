@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QListView>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -286,8 +287,13 @@ void TForm1::upClick() {
 void TForm1::RefreshFileList() {
   const int row = selectedRowOf(list->selectionModel());
   const QString selected = row < 0 ? QString() : listModel->name(row);
+  // A change on disk must not throw the reader back to the top of a long list.
+  auto* shown = static_cast<QAbstractItemView*>(listStack->currentWidget());
+  const int x = shown->horizontalScrollBar()->value(), y = shown->verticalScrollBar()->value();
   listModel->refresh();
   if (!selected.isEmpty()) setListRowQuietly(listModel->rowOf(selected));
+  shown->horizontalScrollBar()->setValue(x);
+  shown->verticalScrollBar()->setValue(y);
   SetStatusPanel(6, QString::number(listModel->rowCount()) + QStringLiteral("Files"));
 }
 
