@@ -91,7 +91,6 @@ void BM_ModelInViews(benchmark::State& state) {
   QListView icons;
   icons.setModel(&model);
   icons.setViewMode(QListView::IconMode);
-  icons.setUniformItemSizes(true);
   icons.setWrapping(true);
   icons.setGridSize(QSize(88, 72));
   icons.setLayoutMode(QListView::Batched);

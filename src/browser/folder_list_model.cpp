@@ -155,7 +155,9 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
       case NameColumn: return fromDisk(e.name);
       case SizeColumn:
-        return e.isDir ? QString() : QLocale().formattedDataSize(static_cast<qint64>(e.size));
+        // As the desktop's shell list shows it: whole kilobytes, rounded up.
+        return e.isDir ? QString()
+                       : QLocale().toString(static_cast<qint64>((e.size + 1023) / 1024)) + tr(" KB");
       case TypeColumn: return typeInfo(index.row()).name;
       case DateColumn:
         return QLocale().toString(QDateTime::fromSecsSinceEpoch(e.mtime), QLocale::ShortFormat);

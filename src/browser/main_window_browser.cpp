@@ -62,16 +62,15 @@ private:
 QListView* iconViewBeside(QAbstractItemView* details, const char* name) {
   auto* v = new QListView;
   v->setObjectName(QString::fromLatin1(name));
-  QItemSelectionModel* own = nullptr;
   v->setModel(details->model());
-  own = v->selectionModel();
+  QItemSelectionModel* own = v->selectionModel();
   v->setSelectionModel(details->selectionModel());
   delete own;
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Uniform sizes keep a list of 100,000 entries from measuring every item.
-  v->setUniformItemSizes(true);
+  // Every style lays its items out on a grid (applyIconStyle), so a list of 100,000 entries
+  // is placed without measuring each item.
   v->setMovement(QListView::Static);
   v->setResizeMode(QListView::Adjust);
   v->setLayoutMode(QListView::Batched);
@@ -90,23 +89,23 @@ QStackedWidget* stackInPlace(QWidget* page, QAbstractItemView* details, QListVie
 }
 
 // The view styles 2 to 4 of the list view; style 1 (Details) is the table or tree itself.
+// Each has a grid: names longer than their cell are elided (the whole name is the tool tip).
 void applyIconStyle(QListView* v, int mode) {
   const int small = v->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, v);
   const int large = v->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, v);
   const int line = v->fontMetrics().height();
+  const int nameWidth = v->fontMetrics().averageCharWidth() * 28;
   switch (mode) {
     case 2:  // List: small icons in columns, filled top to bottom
       v->setViewMode(QListView::ListMode);
       v->setFlow(QListView::TopToBottom);
-      v->setWrapping(true);
       v->setIconSize(QSize(small, small));
-      v->setGridSize(QSize());
+      v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
       v->setWordWrap(false);
       break;
     case 3:  // Large Icon: icons above their names, in rows
       v->setViewMode(QListView::IconMode);
       v->setFlow(QListView::LeftToRight);
-      v->setWrapping(true);
       v->setIconSize(QSize(large, large));
       v->setGridSize(QSize(large + 56, large + 2 * line + 10));
       v->setWordWrap(true);
@@ -114,13 +113,14 @@ void applyIconStyle(QListView* v, int mode) {
     case 4:  // Small Icon: small icons beside their names, in rows
       v->setViewMode(QListView::ListMode);
       v->setFlow(QListView::LeftToRight);
-      v->setWrapping(true);
       v->setIconSize(QSize(small, small));
-      v->setGridSize(QSize(12 * line, std::max(small, line) + 4));
+      v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
       v->setWordWrap(false);
       break;
   }
+  v->setWrapping(true);
   v->setMovement(QListView::Static);
+  v->setResizeMode(QListView::Adjust);
 }
 
 int selectedRowOf(const QItemSelectionModel* selection) {
