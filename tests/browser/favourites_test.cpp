@@ -188,16 +188,25 @@ TEST_F(FavouritesTest, MissingFileIsAnEmptyListAndTheFirstAddCreatesIt) {
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-TEST_F(FavouritesTest, EditFolderListOpensTheEditorModally) {
+TEST_F(FavouritesTest, EditFolderListOpensTheEditorModallyAndAddOpensTheAddDialog) {
   TForm1& w = startIn("");
-  QString title;
+  QStringList titles;
   QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    title = modal->windowTitle();
-    QTest::mouseClick(modal->findChild<QPushButton*>("Button4"), Qt::LeftButton);
+    QWidget* editor = QApplication::activeModalWidget();
+    ASSERT_NE(editor, nullptr);
+    titles << editor->windowTitle();
+    // "Add" opens the add dialog over the editor.
+    QTimer::singleShot(0, [&] {
+      QWidget* add = QApplication::activeModalWidget();
+      ASSERT_NE(add, nullptr);
+      titles << add->windowTitle();
+      QTest::mouseClick(add->findChild<QPushButton*>("Button3"), Qt::LeftButton);
+    });
+    QTest::mouseClick(editor->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton*>("Button4"), Qt::LeftButton);
   });
   w.menuItem("EditFolderList1")->trigger();
-  EXPECT_EQ(title, "Edit FoldersList");
+  EXPECT_EQ(titles, (QStringList{"Edit FoldersList", "Add to folderlist"}));
   EXPECT_FALSE(w.Form5->isVisible());
+  EXPECT_FALSE(w.Form6->isVisible());
 }
