@@ -108,6 +108,26 @@ void BM_ModelInViews(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelInViews)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A filter change and a sort request on a folder already read: no disk access.
+void BM_ModelFilterAndSort(benchmark::State& state) {
+  quintex::FolderListModel model;
+  model.setFolder(QString::fromStdString(gFolder));
+  const std::size_t pictures = [] {
+    std::size_t n = 0;
+    for (const auto& e : quintex::readFolder(gFolder)) n += quintex::filterAdmits("*.jpg,*.gif,", e.name);
+    return n;
+  }();
+  for (auto _ : state) {
+    model.setFilter(QStringLiteral("*.jpg,*.gif,"));
+    model.sortBy(quintex::SortByName);
+    if (static_cast<std::size_t>(model.rowCount()) != pictures) state.SkipWithError("wrong filtered count");
+    model.setFilter(QStringLiteral("*.*,"));
+    model.sortBy(quintex::SortByName);
+    if (static_cast<std::size_t>(model.rowCount()) != gCount) state.SkipWithError("wrong count");
+  }
+}
+BENCHMARK(BM_ModelFilterAndSort)->Unit(benchmark::kMillisecond);
+
 // The whole window: the tree moves to the folder, the list fills and panel 6 counts.
 void BM_WindowTreeMove(benchmark::State& state) {
   quintex::TForm1 window;

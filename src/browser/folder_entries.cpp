@@ -70,13 +70,16 @@ int compareFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) {
+namespace {
+
+// Sorts [first, last) by one column of the entry that `at` gives for each element.
+template <class It, class At>
+void sortBy(It first, It last, At at, int column, bool ascending) {
   auto run = [&](auto less) {
     if (ascending)
-      std::sort(entries.begin(), entries.end(), less);
+      std::sort(first, last, [&](const auto& a, const auto& b) { return less(at(a), at(b)); });
     else
-      std::sort(entries.begin(), entries.end(),
-                [&](const FolderEntry& a, const FolderEntry& b) { return less(b, a); });
+      std::sort(first, last, [&](const auto& a, const auto& b) { return less(at(b), at(a)); });
   };
   switch (column) {
     case SortByName:
@@ -96,6 +99,19 @@ void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) 
     default:
       break;
   }
+}
+
+} // namespace
+
+void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) {
+  sortBy(entries.begin(), entries.end(), [](const FolderEntry& e) -> const FolderEntry& { return e; },
+         column, ascending);
+}
+
+void sortRows(const std::vector<FolderEntry>& entries, std::vector<std::uint32_t>& rows, int column,
+              bool ascending) {
+  sortBy(rows.begin(), rows.end(),
+         [&](std::uint32_t i) -> const FolderEntry& { return entries[i]; }, column, ascending);
 }
 
 } // namespace quintex

@@ -41,5 +41,8 @@ int compareFolded(std::string_view a, std::string_view b);
 // extensions with A-Z folded, sizes in bytes, modification seconds. Folders are not set apart.
 // Entries that compare equal keep no defined order. Any other column leaves the order as it is.
 void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending);
+// The same order for `rows`, indexes into `entries`; `entries` stays as it is.
+void sortRows(const std::vector<FolderEntry>& entries, std::vector<std::uint32_t>& rows, int column,
+              bool ascending);
 
 } // namespace quintex

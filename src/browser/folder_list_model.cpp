@@ -48,40 +48,43 @@ void FolderListModel::watch(const QString& folder) {
 
 void FolderListModel::setFilter(const QString& filter) {
   filter_ = filter.toStdString();
-  refresh();
+  beginResetModel();
+  filterAndSort();
+  endResetModel();
 }
 
 void FolderListModel::refresh() {
   beginResetModel();
-  entries_.clear();
-  typeSlot_.clear();
+  all_.clear();
+  rows_.clear();
   if (!folder_.isEmpty()) {
     WaitCursor wait;
-    auto all = readFolder(QFile::encodeName(folder_).toStdString());
-    std::erase_if(all, [&](const FolderEntry& e) { return !filterAdmits(filter_, e.name); });
-    entries_ = std::move(all);
-    if (sorted_) sortEntries(entries_, sortColumn_, ascending(sortColumn_));
-    typeSlot_.assign(entries_.size(), -1);
+    all_ = readFolder(QFile::encodeName(folder_).toStdString());
+    filterAndSort();
   }
+  typeSlot_.assign(all_.size(), -1);
   // A folder that was gone and came back (or was replaced) is watched again.
   if (!folder_.isEmpty() && watcher_.directories().isEmpty()) watcher_.addPath(folder_);
   endResetModel();
+}
+
+void FolderListModel::filterAndSort() {
+  WaitCursor wait;
+  rows_.clear();
+  for (std::size_t i = 0; i < all_.size(); ++i)
+    if (filterAdmits(filter_, all_[i].name)) rows_.push_back(static_cast<std::uint32_t>(i));
+  if (sorted_) sortRows(all_, rows_, sortColumn_, ascending(sortColumn_));
 }
 
 void FolderListModel::sortBy(int column) {
   sortColumn_ = column;
   if (column >= 0 && column < 4) ascending_[column] = !ascending_[column];
   sorted_ = true;
-  sortShown();
-}
-
-void FolderListModel::sortShown() {
   beginResetModel();
   {
     WaitCursor wait;
-    sortEntries(entries_, sortColumn_, ascending(sortColumn_));
+    sortRows(all_, rows_, sortColumn_, ascending(sortColumn_));
   }
-  typeSlot_.assign(entries_.size(), -1);
   endResetModel();
 }
 
@@ -102,13 +105,12 @@ QString FolderListModel::fullPath(int row) const {
 
 int FolderListModel::rowOf(const QString& name) const {
   const std::string n = QFile::encodeName(name).toStdString();
-  const auto it = std::find_if(entries_.begin(), entries_.end(),
-                               [&](const FolderEntry& e) { return e.name == n; });
-  return it == entries_.end() ? -1 : static_cast<int>(it - entries_.begin());
+  const auto it = std::find_if(rows_.begin(), rows_.end(), [&](std::uint32_t i) { return all_[i].name == n; });
+  return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
 int FolderListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int FolderListModel::columnCount(const QModelIndex& parent) const {
@@ -116,7 +118,7 @@ int FolderListModel::columnCount(const QModelIndex& parent) const {
 }
 
 const FolderListModel::TypeInfo& FolderListModel::typeInfo(int row) const {
-  int& slot = typeSlot_[static_cast<std::size_t>(row)];
+  int& slot = typeSlot_[rows_[static_cast<std::size_t>(row)]];
   if (slot >= 0) return types_[static_cast<std::size_t>(slot)];
   static const QMimeDatabase db;
   const FolderEntry& e = entry(row);

@@ -26,6 +26,7 @@ public:
   void setFolder(const QString& folder);
   // The active pattern followed by ","; "*.*," at creation.
   QString filter() const { return QString::fromStdString(filter_); }
+  // Filters the entries read anew; the folder is not read again.
   void setFilter(const QString& filter);
   // Reads the folder again: enumerate, filter, sort when sorted is on.
   void refresh();
@@ -35,13 +36,13 @@ public:
   // Direction flag of a column 0..3: on = ascending. Name, Size and Type start on, Date off.
   bool ascending(int column) const { return column >= 0 && column < 4 && ascending_[column]; }
   // A sort request: the sort column becomes `column`; a column 0..3 flips its direction flag
-  // first; sorted is on from then on. Re-sorts the entries shown.
+  // first; sorted is on from then on. Re-sorts the entries shown (without reading again).
   void sortBy(int column);
 
   // Icons for folders and files whose MIME type has no icon in the desktop's theme.
   void setFallbackIcons(const QIcon& folder, const QIcon& file);
 
-  const FolderEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  const FolderEntry& entry(int row) const { return all_[rows_[static_cast<std::size_t>(row)]]; }
   QString name(int row) const;
   QString fullPath(int row) const;
   int rowOf(const QString& name) const;
@@ -64,16 +65,18 @@ private:
   };
   const TypeInfo& typeInfo(int row) const;
   void watch(const QString& folder);
-  void sortShown();
+  // rows_ := the admitted entries of all_, sorted when sorted is on.
+  void filterAndSort();
 
   QString folder_;
   std::string filter_ = "*.*,";
   int sortColumn_ = 0;
   bool sorted_ = false;
   bool ascending_[4] = {true, true, true, false};
-  std::vector<FolderEntry> entries_;
+  std::vector<FolderEntry> all_;      // every entry of the folder, as read
+  std::vector<std::uint32_t> rows_;   // the rows shown: indexes into all_
 
-  // Per shown row: index into types_, -1 until a view asks.
+  // Per entry of all_: index into types_, -1 until a view asks.
   mutable std::vector<int> typeSlot_;
   mutable std::vector<TypeInfo> types_;
   mutable QHash<QString, int> typeByKey_;  // MIME type name, or "?EXT" for unknown extensions

@@ -70,6 +70,12 @@ TEST(SortEntries, EachColumnAscendingAndReversed) {
     auto reversed = c.ascending;
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(names(down), reversed) << c.column;
+    // The same order through indexes, the entries left in place.
+    std::vector<std::uint32_t> rows = {0, 1, 2, 3, 4};
+    sortRows(entries, rows, c.column, true);
+    std::vector<std::string> byRow;
+    for (auto r : rows) byRow.push_back(entries[r].name);
+    EXPECT_EQ(byRow, c.ascending) << c.column;
   }
   // Another column leaves the order as it is.
   auto same = entries;
