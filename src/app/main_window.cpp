@@ -5,6 +5,7 @@
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
 #include "archive/engine/reader.h"
+#include "browser/favourites_dialogs.h"
 #include "browser/folder_list_model.h"
 #include "viewers/hexedit/hex_editor.h"
 #include "platform/error_guard.h"
@@ -275,8 +276,16 @@ void TForm1::createLivingDialogs() {
       "TfrmSearchFiles", "TfrmCopy",    "TForm4",   "TForm5",      "TForm6",
       "TfrmExtract",     "TfrmOverwrite", "TfrmPDF", "TfrmRenamer", "TFormWav2Mp3"};
   for (const char* name : kNames) {
-    auto* d = new QDialog(this);
-    d->setObjectName(QString::fromLatin1(name));
+    QDialog* d;
+    if (qstrcmp(name, "TForm5") == 0) {
+      d = Form5 = new TForm5(this);
+    } else if (qstrcmp(name, "TForm6") == 0) {
+      d = Form6 = new TForm6(this, Form5);
+      Form5->setAddDialog(Form6);
+    } else {
+      d = new QDialog(this);
+      d->setObjectName(QString::fromLatin1(name));
+    }
     LivingDialogs.emplace_back(d);
   }
 }

@@ -22,6 +22,7 @@ class QDialog;
 class QFileSystemModel;
 class QFrame;
 class QLabel;
+class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -46,6 +47,8 @@ class TArcReader;
 class ArchiveListModel;
 class FolderListModel;
 class StatusPanels;
+class TForm5;
+class TForm6;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -96,9 +99,13 @@ public:
   QTabWidget* PageControl1 = nullptr;
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;
-  QTableView* list = nullptr;
+  QTableView* list = nullptr;          // the file list in Details style
+  QListView* listIcons = nullptr;      // the same list in the List and icon styles
+  QStackedWidget* listStack = nullptr; // shows one of the two
   FolderListModel* listModel = nullptr;
   QTreeWidget* slist = nullptr;
+  QListView* slistIcons = nullptr;
+  QStackedWidget* slistStack = nullptr;
   QSplitter* Splitter3 = nullptr;
   QStackedWidget* pcontent = nullptr;
   QWidget* Panel3 = nullptr;
@@ -133,6 +140,8 @@ public:
 
   // The dialogs that live as long as the window, in the order they were created.
   std::vector<QPointer<QDialog>> LivingDialogs;
+  TForm5* Form5 = nullptr;  // folder list editor
+  TForm6* Form6 = nullptr;  // its add dialog
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -199,9 +208,29 @@ public:
   void filterChange();
   void treeChange();
   void SelectFilter(int index);
+  void treeClick();
+  void upClick();
+  void listColumnClick(int column);
   void SetLayout(int value);
+  void layoutClick();
   void SortFileList(int column);
   void SetListViewMode(int mode);
+  void bviewtypeClick();
+  void bnextClick();
+  void bprevClick();
+  void ShowFileListsGrids1Click();
+  // Reads the shown folder again, keeping the selected entry (F5, changes on disk).
+  void RefreshFileList();
+  // Double click or Enter in the file list: a folder is entered, a file opened by the desktop.
+  void listActivated(int row);
+
+  // Folder favourites
+  void RebuildFolderMenu();
+  void OpenFavouriteFolder(QAction* item);
+  void EditFolderList1Click();
+
+  // Settings dialog
+  void config2Click();
 
   // Start-up and shutdown (also reached through the show and close events).
   void FormShow();
@@ -224,6 +253,8 @@ private:
   void connectHexView();
   void connectArchiveView();
   void listArchive(const QString& path);
+  void buildFileListViews();
+  void setListRowQuietly(int row);
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
@@ -236,6 +267,7 @@ private:
   bool archiveReading_ = false;
   QString pendingArchive_;     // selected while another listing ran
   bool closeAfterListing_ = false;
+  bool listChangeQuiet_ = false;  // a selection restored by the program shows nothing anew
 };
 
 } // namespace quintex

@@ -60,7 +60,8 @@ void TForm1::FormShow() {
     for (const auto& text : filterComboTexts(FilterList)) filter->addItem(QString::fromStdString(text));
     SelectFilter(Settings.filter);
   });
-  // The playlist and folder favourites menus are built by their own subsystems when present.
+  // The playlist menu is built by its own subsystem when present.
+  step([this] { RebuildFolderMenu(); });
   if (!commandLineFile_.isEmpty()) {
     step([this] { OpenFile(commandLineFile_); });
     step([this] { SelectFilter(0); });

@@ -45,36 +45,36 @@ constexpr MenuRow kMenu[] = {
     {kCheckable, "Ascii1", "Ascii", "Ctrl+Alt+A", "mode"},
     {kCheckable, "Hex1", "Hex", "Ctrl+Alt+H", "mode"},
     {kSeparator, "N1", nullptr, nullptr, nullptr},
-    {kDisabled, "Previousfile1", "&Previous file", "F11", nullptr},
-    {kDisabled, "Nextfile1", "&Next file", "F12", nullptr},
+    {0, "Previousfile1", "&Previous file", "F11", nullptr},
+    {0, "Nextfile1", "&Next file", "F12", nullptr},
     {kSeparator, "N2", nullptr, nullptr, nullptr},
     {0, "Exit1", "E&xit", "Ctrl+Alt+X", nullptr},
 
     {kTop, "View1", "&View", nullptr, nullptr},
     {kCheckable | kChecked, "viewSB", "StatusBar", nullptr, nullptr},
     {kSeparator, "N3", nullptr, nullptr, nullptr},
-    {kCheckable | kDisabled, "menuVV1", "Details", nullptr, "view"},
-    {kCheckable | kDisabled, "menuVV2", "List", nullptr, "view"},
-    {kCheckable | kDisabled, "menuVV3", "Large Icon", nullptr, "view"},
-    {kCheckable | kDisabled, "menuVV4", "Small Icon", nullptr, "view"},
-    {kSub | kDisabled, "Sort1", "&Sort", nullptr, nullptr},
+    {kCheckable, "menuVV1", "Details", nullptr, "view"},
+    {kCheckable, "menuVV2", "List", nullptr, "view"},
+    {kCheckable, "menuVV3", "Large Icon", nullptr, "view"},
+    {kCheckable, "menuVV4", "Small Icon", nullptr, "view"},
+    {kSub, "Sort1", "&Sort", nullptr, nullptr},
     {kCheckable, "ByName1", "By &Name", nullptr, "sort"},
     {kCheckable, "BySize1", "By Si&ze", nullptr, "sort"},
     {kCheckable, "ByType1", "By &Type", nullptr, "sort"},
     {kCheckable, "ByDate1", "By &Date", nullptr, "sort"},
     {kEndSub, nullptr, nullptr, nullptr, nullptr},
     {kSeparator, "N4", nullptr, nullptr, nullptr},
-    {kCheckable | kDisabled, "menuV1", "Left:Tree+List   Right:Content", nullptr, "layout"},
-    {kCheckable | kDisabled, "menuV2", "Left:Tree   Right:List+Content", nullptr, "layout"},
-    {kCheckable | kDisabled, "menuV3", "Left:List   Right:Content", nullptr, "layout"},
-    {kCheckable | kDisabled, "menuV4", "Left:None   Right:List+Content", nullptr, "layout"},
-    {kCheckable | kDisabled, "menuV5", "Only Content", nullptr, "layout"},
+    {kCheckable, "menuV1", "Left:Tree+List   Right:Content", nullptr, "layout"},
+    {kCheckable | kChecked, "menuV2", "Left:Tree   Right:List+Content", nullptr, "layout"},
+    {kCheckable, "menuV3", "Left:List   Right:Content", nullptr, "layout"},
+    {kCheckable, "menuV4", "Left:None   Right:List+Content", nullptr, "layout"},
+    {kCheckable, "menuV5", "Only Content", nullptr, "layout"},
     {kSeparator, "N5", nullptr, nullptr, nullptr},
-    {kCheckable | kChecked | kDisabled, "ShowFileListsGrids1", "Show grid ", nullptr, nullptr},
+    {kCheckable | kChecked, "ShowFileListsGrids1", "Show grid ", nullptr, nullptr},
 
     {kTop, "Config1", "&Config", nullptr, nullptr},
     {kDisabled, "Font1", "&Font...", nullptr, nullptr},
-    {kDisabled, "config2", "&Config...", nullptr, nullptr},
+    {0, "config2", "&Config...", nullptr, nullptr},
 
     {kTop, "Edit2Menu", "&Edit", nullptr, nullptr},
     {kDisabled, "Undo1", "&Undo", "Ctrl+Z", nullptr},
@@ -136,9 +136,9 @@ constexpr MenuRow kMenu[] = {
     {kDisabled, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr},
 
     {kTop, "Favourate1", "F&olders", nullptr, nullptr},
-    {kDisabled, "EditFolderList1", "Edit FolderList", nullptr, nullptr},
+    {0, "EditFolderList1", "Edit FolderList", nullptr, nullptr},
     {kSeparator, "N15", nullptr, nullptr, nullptr},
-    {kSub | kDisabled, "Folders1", "Folders", nullptr, nullptr},
+    {kSub, "Folders1", "Folders", nullptr, nullptr},
     {kEndSub, nullptr, nullptr, nullptr, nullptr},
 
     {kTop, "Help1", "&Help", nullptr, nullptr},
@@ -159,7 +159,7 @@ constexpr MenuRow kPopupViewType[] = {
 };
 constexpr MenuRow kPopupLayout[] = {
     {kCheckable, "menuL1", "Left:Tree+List   Right:Content", nullptr, "layout"},
-    {kCheckable, "menuL2", "Left:Tree   Right:List+Content", nullptr, "layout"},
+    {kCheckable | kChecked, "menuL2", "Left:Tree   Right:List+Content", nullptr, "layout"},
     {kCheckable, "menuL3", "Left:List   Right:Content", nullptr, "layout"},
     {kCheckable, "menuL4", "Top:List   Down:Content", nullptr, "layout"},
     {kCheckable, "menuL5", "Only Content", nullptr, "layout"},
@@ -178,11 +178,11 @@ struct ButtonRow {
 constexpr ButtonRow kButtons[] = {
     {&TForm1::up, "up", "To Up folder", "go-up", QStyle::SP_FileDialogToParent, "Up", true},
     {&TForm1::searchfiles, "searchfiles", "Search files in disk", "system-search", QStyle::SP_FileDialogContentsView, "Search", false},
-    {&TForm1::bviewtype, "bviewtype", "Change FileListMode", "view-list-details", QStyle::SP_FileDialogDetailedView, "View", false},
-    {&TForm1::layout, "layout", "Switch the window layout", "view-split-left-right", QStyle::SP_TitleBarNormalButton, "Layout", false},
+    {&TForm1::bviewtype, "bviewtype", "Change FileListMode", "view-list-details", QStyle::SP_FileDialogDetailedView, "View", true},
+    {&TForm1::layout, "layout", "Switch the window layout", "view-split-left-right", QStyle::SP_TitleBarNormalButton, "Layout", true},
     {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
-    {&TForm1::bnext, "bnext", "Show Next File", "go-next", QStyle::SP_ArrowForward, "Next", false},
-    {&TForm1::bprev, "bprev", "Show Previous File", "go-previous", QStyle::SP_ArrowBack, "Prev", false},
+    {&TForm1::bnext, "bnext", "Show Next File", "go-next", QStyle::SP_ArrowForward, "Next", true},
+    {&TForm1::bprev, "bprev", "Show Previous File", "go-previous", QStyle::SP_ArrowBack, "Prev", true},
     {nullptr, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, nullptr, false},
     {&TForm1::bnormal, "bnormal", "Show file in normal mode", "document-preview", QStyle::SP_FileIcon, "Normal", true},
     {&TForm1::bascii, "bascii", "Show file in ASCII mode", "text-x-generic", QStyle::SP_FileDialogListView, "ASCII", true},
@@ -357,6 +357,8 @@ void TForm1::buildMenus() {
   on("Mailto1", [] {
     shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportMail));
   });
+  on("config2", [this] { config2Click(); });
+  on("EditFolderList1", [this] { EditFolderList1Click(); });
   on("About1", [this] {
     TfrmAbout about(this);
     about.exec();

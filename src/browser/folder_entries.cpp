@@ -1,6 +1,6 @@
 #include "folder_entries.h"
 
-#include <cctype>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,32 +17,101 @@ std::vector<FolderEntry> readFolder(const std::string& folder) {
     ::close(dirFd);
     return out;
   }
+  std::vector<std::pair<ino_t, std::uint32_t>> byInode;
   while (const dirent* d = readdir(dir)) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    FolderEntry e;
-    e.name = name;
+    byInode.emplace_back(d->d_ino, static_cast<std::uint32_t>(out.size()));
+    out.emplace_back().name = name;
+  }
+  // Asking in inode order walks the file system's inode tables in order: on a large folder
+  // that halves the time the kernel spends, while the list keeps the enumeration order.
+  std::sort(byInode.begin(), byInode.end());
+  for (const auto& [inode, index] : byInode) {
+    FolderEntry& e = out[index];
     struct statx st;
     // Links are shown as what they point to; a dangling one as a file of size 0.
-    if (statx(dirFd, d->d_name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME,
+    if (statx(dirFd, e.name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME,
               &st) == 0) {
       e.isDir = S_ISDIR(st.stx_mode);
       e.size = e.isDir ? 0 : st.stx_size;
       e.mtime = st.stx_mtime.tv_sec;
     }
-    out.push_back(std::move(e));
   }
   closedir(dir);
   return out;
 }
+
+namespace {
+
+inline unsigned char foldAZ(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+} // namespace
 
 bool filterAdmits(const std::string& filter, const std::string& name) {
   if (filter.find("*.*") != std::string::npos) return true;
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return filter.find(ext + ",") != std::string::npos;
+  for (auto& c : ext) c = static_cast<char>(foldAZ(static_cast<unsigned char>(c)));
+  ext += ',';
+  return filter.find(ext) != std::string::npos;
+}
+
+int compareFolded(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = foldAZ(static_cast<unsigned char>(a[i]));
+    const unsigned char y = foldAZ(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+namespace {
+
+// Sorts [first, last) by one column of the entry that `at` gives for each element.
+template <class It, class At>
+void sortBy(It first, It last, At at, int column, bool ascending) {
+  auto run = [&](auto less) {
+    if (ascending)
+      std::sort(first, last, [&](const auto& a, const auto& b) { return less(at(a), at(b)); });
+    else
+      std::sort(first, last, [&](const auto& a, const auto& b) { return less(at(b), at(a)); });
+  };
+  switch (column) {
+    case SortByName:
+      run([](const FolderEntry& a, const FolderEntry& b) { return compareFolded(a.name, b.name) < 0; });
+      break;
+    case SortBySize:
+      run([](const FolderEntry& a, const FolderEntry& b) { return a.size < b.size; });
+      break;
+    case SortByType:
+      run([](const FolderEntry& a, const FolderEntry& b) {
+        return compareFolded(a.extension(), b.extension()) < 0;
+      });
+      break;
+    case SortByDate:
+      run([](const FolderEntry& a, const FolderEntry& b) { return a.mtime < b.mtime; });
+      break;
+    default:
+      break;
+  }
+}
+
+} // namespace
+
+void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) {
+  sortBy(entries.begin(), entries.end(), [](const FolderEntry& e) -> const FolderEntry& { return e; },
+         column, ascending);
+}
+
+void sortRows(const std::vector<FolderEntry>& entries, std::vector<std::uint32_t>& rows, int column,
+              bool ascending) {
+  sortBy(rows.begin(), rows.end(),
+         [&](std::uint32_t i) -> const FolderEntry& { return entries[i]; }, column, ascending);
 }
 
 } // namespace quintex

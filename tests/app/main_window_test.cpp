@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, HiddenItemsNeverAppearAndUnbuiltCommandsAreDisabled) {
   EXPECT_EQ(visibleCaptions(w.findChild<QMenu*>("Media1")),
             (QStringList{"Edit playlist", "Play a playlist", "Stop play"}));
   EXPECT_FALSE(visibleCaptions(w.findChild<QMenu*>("Tools1")).contains("File Type Dictionary"));
-  for (const char* name : {"Searchfiles1", "config2", "Font1", "More1", "Stopplay1", "Extract1"})
+  for (const char* name : {"Searchfiles1", "Font1", "More1", "Stopplay1", "Extract1"})
     EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
   for (const char* name : {"Normal1", "Exit1", "viewSB", "About1", "Help2"})
     EXPECT_TRUE(w.menuItem(name)->isEnabled()) << name;
@@ -98,9 +98,9 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
   struct Row { const char* name; const char* hint; bool enabled; } rows[] = {
       {"up", "To Up folder", true},
       {"searchfiles", "Search files in disk", false},
-      {"bviewtype", "Change FileListMode", false},
-      {"bnext", "Show Next File", false},
-      {"bprev", "Show Previous File", false},
+      {"bviewtype", "Change FileListMode", true},
+      {"bnext", "Show Next File", true},
+      {"bprev", "Show Previous File", true},
       {"bnormal", "Show file in normal mode", true},
       {"bascii", "Show file in ASCII mode", true},
       {"bhex", "Show file in Hex mode", true},
