@@ -6,7 +6,7 @@
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
-#include "platform/user_dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -171,7 +171,7 @@ void TForm3::FormShow() {
 
 void TForm3::Button1Click() {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  const auto folder = pickFolder(this, QStringLiteral("Please select directory"),
+  const auto folder = dialogs::pickFolder(this, QStringLiteral("Please select directory"),
                                  QDir(desktop).exists() ? desktop : QDir::homePath());
   if (!folder) return;
   // A folder that ends in "/" already (the root) gets no second one.

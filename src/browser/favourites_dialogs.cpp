@@ -4,7 +4,7 @@
 #include "browser/folder_favourites.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
-#include "platform/user_dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +115,7 @@ void TForm5::bRemoveClick() {
 }
 
 void TForm5::bModifyClick() {
-  const auto answer = askText(this, QStringLiteral("Modify Description"),
+  const auto answer = dialogs::askText(this, QStringLiteral("Modify Description"),
                               QStringLiteral("Please input a new Description:"),
                               QStringLiteral("New Description"));
   if (!answer) {
@@ -170,7 +170,7 @@ TForm6::TForm6(TForm1* owner, TForm5* form5) : QDialog(owner), owner_(owner), fo
 }
 
 void TForm6::Button1Click() {
-  const auto folder = pickFolder(this, QStringLiteral("Select Path to search"), QDir::rootPath());
+  const auto folder = dialogs::pickFolder(this, QStringLiteral("Select Path to search"), QDir::rootPath());
   if (!folder) return;
   Edit2->setText(folder->endsWith('/') ? *folder : *folder + '/');
 }
@@ -181,7 +181,7 @@ void TForm6::Button2Click() {
   const QString path = Edit2->text();
   if (path.isEmpty()) return;
   if (!QFileInfo(path).isDir()) {
-    showMessage(this, QStringLiteral("Path is invalid."));
+    dialogs::showMessage(this, QStringLiteral("Path is invalid."));
     return;
   }
   auto lines = readFolderList(fileName());

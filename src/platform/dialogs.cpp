@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace quintex::dialogs {
@@ -42,6 +43,26 @@ bool chooseFont(QWidget* parent, const QFont& initial, QFont* chosen) {
   const QFont f = QFontDialog::getFont(&ok, initial, parent);
   if (ok) *chosen = f;
   return ok;
+}
+
+std::optional<QString> pickFolder(QWidget* parent, const QString& caption, const QString& startFolder) {
+  if (overrides().pickFolder) return overrides().pickFolder(parent, caption, startFolder);
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption, startFolder);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
+std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& defaultText) {
+  if (overrides().askText) return overrides().askText(parent, caption, prompt, defaultText);
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+void showMessage(QWidget* parent, const QString& text) {
+  information(parent, QStringLiteral("Quintex"), text);
 }
 
 } // namespace quintex::dialogs

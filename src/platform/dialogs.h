@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,6 +20,13 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& ini
                      const QString& filter, const QString& defaultSuffix);
 // A font dialog starting from `initial`; true and *chosen on OK.
 bool chooseFont(QWidget* parent, const QFont& initial, QFont* chosen);
+// The chosen folder, or nullopt when the user cancelled.
+std::optional<QString> pickFolder(QWidget* parent, const QString& caption, const QString& startFolder);
+// The text entered, or nullopt when the user cancelled.
+std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& defaultText);
+// A message box captioned "Quintex" with one OK button (through `information`).
+void showMessage(QWidget* parent, const QString& text);
 
 struct Overrides {
   std::function<void(const QString& caption, const QString& text)> information;
@@ -26,6 +34,10 @@ struct Overrides {
   std::function<QString(const QString& caption, const QString& initialPath, const QString& filter)>
       saveFileName;
   std::function<bool(const QFont& initial, QFont* chosen)> chooseFont;
+  std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& start)> pickFolder;
+  std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& prompt,
+                                       const QString& defaultText)>
+      askText;
 };
 // Tests install replacements; a member left empty keeps the real dialog.
 void setOverrides(Overrides o);

@@ -2,7 +2,7 @@
 #include "browser_fixture.h"
 
 #include "browser/favourites_dialogs.h"
-#include "platform/user_dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,18 +22,20 @@ class FavouritesTest : public BrowserTest {
 protected:
   void SetUp() override {
     BrowserTest::SetUp();
-    setUserDialogs({[this](QWidget*, const QString& caption, const QString&) {
-                      asked << caption;
-                      return pickedFolder;
-                    },
-                    [this](QWidget*, const QString& caption, const QString& prompt, const QString& text) {
-                      asked << caption + "|" + prompt + "|" + text;
-                      return answer;
-                    },
-                    [this](QWidget*, const QString& text) { messages << text; }});
+    dialogs::Overrides o;
+    o.pickFolder = [this](QWidget*, const QString& caption, const QString&) {
+      asked << caption;
+      return pickedFolder;
+    };
+    o.askText = [this](QWidget*, const QString& caption, const QString& prompt, const QString& text) {
+      asked << caption + "|" + prompt + "|" + text;
+      return answer;
+    };
+    o.information = [this](const QString&, const QString& text) { messages << text; };
+    dialogs::setOverrides(o);
   }
   void TearDown() override {
-    setUserDialogs({});
+    dialogs::setOverrides({});
     BrowserTest::TearDown();
   }
 

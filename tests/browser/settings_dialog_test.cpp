@@ -3,7 +3,7 @@
 #include "browser_fixture.h"
 
 #include "app/settings_dialog.h"
-#include "platform/user_dialogs.h"
+#include "platform/dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +27,7 @@ QByteArray fileBytes(const QString& path) {
 class SettingsDialogTest : public BrowserTest {
 protected:
   void TearDown() override {
-    setUserDialogs({});
+    dialogs::setOverrides({});
     BrowserTest::TearDown();
   }
   QString configPath() const { return dataFile("ini/config.ini"); }
@@ -114,11 +114,12 @@ TEST_F(SettingsDialogTest, FolderPickerAppendsOneSlashAndCancelChangesNothing) {
   TForm1& w = startIn("");
   std::optional<QString> answer = work() + "/chosen";
   QString caption;
-  setUserDialogs({[&](QWidget*, const QString& c, const QString&) {
-                    caption = c;
-                    return answer;
-                  },
-                  {}, {}});
+  dialogs::Overrides o;
+  o.pickFolder = [&](QWidget*, const QString& c, const QString&) {
+    caption = c;
+    return answer;
+  };
+  dialogs::setOverrides(o);
   TForm3 d(&w);
   d.show();
   QTest::mouseClick(d.Button1, Qt::LeftButton);
