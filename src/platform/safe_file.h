@@ -19,6 +19,12 @@ public:
 // not writable (but the file is) the file is rewritten in place. Throws FileWriteError.
 void writeFileSafely(const std::string& path, std::string_view data);
 
+// The file a path finally names, following symbolic links (dangling ones too: their target is
+// what a write creates).
+std::string resolveLinks(std::string path);
+// The folder part of a path: "." without a "/", "/" for a file in the root.
+std::string folderOf(const std::string& path);
+
 // Reads a whole small file; nullopt when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);
 

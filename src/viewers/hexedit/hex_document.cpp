@@ -1,5 +1,7 @@
 #include "viewers/hexedit/hex_document.h"
 
+#include "platform/safe_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -19,28 +21,6 @@ constexpr std::size_t kCopyBlock = 1 << 20;
 
 [[noreturn]] void backupError(const std::string& backup, int err) {
   throw HexFileError("Cannot create backup \"" + backup + "\": " + std::strerror(err));
-}
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The file a path names in the end: a symbolic link keeps pointing at the saved file. Dangling
-// links are followed too (their target is about to be created).
-std::string resolveLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
-    if (n < 0) return path;
-    std::string target(buf, static_cast<std::size_t>(n));
-    path = target.starts_with('/') ? target : folderOf(path) + "/" + target;
-  }
-  return path;
 }
 
 void writeAll(int fd, const std::uint8_t* data, std::size_t count, const std::string& path) {
