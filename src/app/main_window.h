@@ -178,9 +178,13 @@ public:
   TextEncoding TextFileEncoding = TextEncoding::Cp1252;
   LineEnd TextFileLineEnd = LineEnd::Lf;
   bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
-  // Files larger than this show their beginning only (read-only): laying out text costs the
-  // text widget about 0.1 s per MB, so a larger text would freeze the window for seconds.
-  std::uint64_t TextViewLimit = 8ull << 20;
+  // Files larger than this show their beginning only (read-only): the text widget needs about
+  // ten bytes of memory per character shown.
+  std::uint64_t TextViewLimit = 16ull << 20;
+  // The text view gets this many characters at once, the rest in parts of this size between
+  // events, so the window answers while a long text arrives.
+  qsizetype TextChunkChars = 256 * 1024;
+  bool textStillArriving() const { return !pendingText_.isEmpty(); }
 
   // Archive listing
   void ShowArchive();
@@ -267,7 +271,10 @@ private:
   bool archiveReading_ = false;
   QString pendingArchive_;     // selected while another listing ran
   bool closeAfterListing_ = false;
-  bool listChangeQuiet_ = false;  // a selection restored by the program shows nothing anew
+  bool listChangeQuiet_ = false;
+  void appendTextChunk(quint64 generation);
+  quint64 textLoadGeneration_ = 0;
+  QString pendingText_;        // the part of the text not yet in the view  // a selection restored by the program shows nothing anew
 };
 
 } // namespace quintex

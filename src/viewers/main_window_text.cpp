@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -160,7 +161,10 @@ void TForm1::ShowAsText() {
   pcontent->setCurrentWidget(richedit);
   richeditPlain->setLineWrapMode(menuItem("Wrap1")->isChecked() ? QPlainTextEdit::WidgetWidth
                                                                  : QPlainTextEdit::NoWrap);
+  ++textLoadGeneration_;  // a text still arriving from an earlier file stops here
+  pendingText_.clear();
   std::optional<TextContent> content;
+  QString text;
   bool failed = false;
   try {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -172,7 +176,13 @@ void TForm1::ShowAsText() {
       content = readTextFile(nativePath(CurrentFile), TextViewLimit);
     }
     QApplication::restoreOverrideCursor();
-    if (content) richeditPlain->setPlainText(toQString(content->text));
+    if (content) {
+      text = toQString(content->text);
+      content->text = {};
+    }
+    // The first part at once; the rest arrives between events (laying out text is slow).
+    richeditPlain->setPlainText(text.left(TextChunkChars));
+    if (text.size() > TextChunkChars) pendingText_ = text.mid(TextChunkChars);
     if (!failed) ShowFileStatus(CurrentFile);
   } catch (...) {
     QApplication::restoreOverrideCursor();
@@ -186,7 +196,7 @@ void TForm1::ShowAsText() {
   TextFileLineEnd = content ? content->lineEnd : LineEnd::Lf;
   // Saving a text that is not the whole file would cut the file: it is shown read-only.
   TextIsWholeFile = content && content->whole;
-  richeditPlain->setReadOnly(!TextIsWholeFile);
+  richeditPlain->setReadOnly(!TextIsWholeFile || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     SetStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
   for (const char* name : {"Find1", "FindAgain1", "UTF81", "Copy1", "SelectAll1", "Wrap1", "Font1"})
@@ -197,6 +207,28 @@ void TForm1::ShowAsText() {
   richeditPlain->moveCursor(QTextCursor::Start);
   updateEditActions();
   richeditSelectionChange();
+  if (!pendingText_.isEmpty()) {
+    richeditPlain->document()->setUndoRedoEnabled(false);
+    QTimer::singleShot(0, this, [this, generation = textLoadGeneration_] { appendTextChunk(generation); });
+  }
+}
+
+void TForm1::appendTextChunk(quint64 generation) {
+  if (generation != textLoadGeneration_ || pendingText_.isEmpty()) return;
+  QTextCursor end(richeditPlain->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(pendingText_.left(TextChunkChars));
+  pendingText_.remove(0, TextChunkChars);
+  if (!pendingText_.isEmpty()) {
+    QTimer::singleShot(0, this, [this, generation] { appendTextChunk(generation); });
+    return;
+  }
+  pendingText_.squeeze();
+  QTextDocument* doc = richeditPlain->document();
+  doc->setUndoRedoEnabled(true);
+  doc->setModified(false);
+  richeditPlain->setReadOnly(!TextIsWholeFile);
+  updateEditActions();
 }
 
 void TForm1::ShowRichText() {
@@ -321,7 +353,7 @@ void TForm1::SaveClick() {
   if (ViewerKind == viewer_kind::kHex) {
     if (hexedit->holdsFile() && hexedit->isModified()) hexedit->save();
   } else if (ViewerKind == viewer_kind::kText) {
-    if (!TextIsWholeFile || !richeditPlain->document()->isModified()) return;
+    if (!TextIsWholeFile || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return;
     const auto bytes = encodeForSave(this, richeditPlain->toPlainText(), TextFileEncoding, TextFileLineEnd);
     if (!bytes) return;
     writeFileSafely(nativePath(CurrentFile), *bytes);
@@ -370,7 +402,8 @@ void TForm1::updateEditActions() {
   menuItem("Cut1")->setEnabled(hex ? hexedit->canCut() : text && editable && selection);
   menuItem("Paste1")->setEnabled(hex ? hexedit->canPaste() : text && editable && focus);
   menuItem("Save1")->setEnabled(hex ? hexedit->holdsFile() && hexedit->isModified()
-                                    : text && TextIsWholeFile && richeditPlain->document()->isModified());
+                                    : text && TextIsWholeFile && pendingText_.isEmpty() &&
+                                          richeditPlain->document()->isModified());
   menuItem("SaveAs1")->setEnabled(hex ? hexedit->dataSize() > 0 : text && focus);
   if (QAction* del = findChild<QAction*>(QStringLiteral("DeleteText")))
     del->setEnabled(editable && selection && richedit->currentWidget() == richeditPlain);

@@ -239,3 +239,22 @@ TEST_F(TextViewTest, AnUnreadableFileWithUtf8OnFailsWithTheMessage) {
   EXPECT_EQ(w->StatusBar1->panelText(0), "Failed to open this file!");
   EXPECT_FALSE(w->menuItem("Find1")->isEnabled());
 }
+
+TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
+  w->TextChunkChars = 4;
+  const QString path = show("long.txt", "0123456789abcdefghij");
+  EXPECT_EQ(viewText(), "0123");
+  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->textStillArriving(); }, 5000));
+  EXPECT_EQ(viewText(), "0123456789abcdefghij");
+  EXPECT_FALSE(w->richeditPlain->isReadOnly());
+  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());  // arriving is not editing
+  type("!");
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(bytesOf(path), "0123456789abcdefghij!");
+  // Another file while one still arrives: the first stops, the second is shown whole.
+  show("long2.txt", "ABCDEFGHIJ");
+  show("short.txt", "xy");
+  QTest::qWait(50);
+  EXPECT_EQ(viewText(), "xy");
+}
