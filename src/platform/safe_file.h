@@ -1,5 +1,6 @@
 #pragma once
 // Writing files on the user's behalf without ever leaving a half-written file behind.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,30 @@ public:
 // gets the new content; the new file keeps the old one's permission bits. When the folder is
 // not writable (but the file is) the file is rewritten in place. Throws FileWriteError.
 void writeFileSafely(const std::string& path, std::string_view data);
+
+// The streaming form of writeFileSafely, for output too large to hold in memory: write(),
+// then commit() to put the file in place. Destroying a writer that was not committed
+// removes its temporary file and leaves the old file untouched. Throws FileWriteError.
+class SafeFileWriter {
+public:
+  explicit SafeFileWriter(const std::string& path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // Reserves room for `bytes` when the file system can; commit() trims what is left unused.
+  // Writing into reserved blocks is much cheaper than growing a file (notably on tmpfs).
+  void reserve(std::uint64_t bytes);
+  void write(std::string_view data);
+  void commit();
+
+private:
+  std::string path_;     // the file to replace (symbolic links resolved)
+  std::string tmpPath_;  // empty when writing in place
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+  bool reserved_ = false;
+};
 
 // Reads a whole small file; nullopt when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);
