@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "viewers/byte_view.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
@@ -218,11 +219,11 @@ void ReportBuilder::exportFunctions(std::uint64_t ed) {
   const auto names = map(d32(ed + 32));
   const auto ordinals = map(d32(ed + 36));
   if (nameCount && names && ordinals) {
-    firstName.assign(65536, kNone);
+    firstName.assign(std::min<std::uint32_t>(count, 65536), kNone);
     for (std::uint32_t j = 0; j < nameCount; ++j) {
       const auto ord = v_.u16(*ordinals + 2ull * j);
       if (!ord || !v_.contains(*names + 4ull * j, 4)) break;
-      if (firstName[*ord] == kNone) firstName[*ord] = j;
+      if (*ord < firstName.size() && firstName[*ord] == kNone) firstName[*ord] = j;
     }
   }
 
