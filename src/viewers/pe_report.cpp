@@ -287,7 +287,16 @@ void ReportBuilder::thunks(std::uint32_t rva, bool plus) {
     } else {
       function = "MemAddr:" + hex8(v);
     }
-    add("\t" + hex8(rva) + "\t" + hex8(v) + "\t" + hint + "\t" + function + "\t");
+    std::string line = "\t";
+    line += hex8(rva);
+    line += '\t';
+    line += hex8(v);
+    line += '\t';
+    line += hint;
+    line += '\t';
+    line += function;
+    line += '\t';
+    add(std::move(line));
   }
 }
 
