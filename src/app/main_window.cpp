@@ -164,6 +164,7 @@ void TForm1::buildControls() {
   const int widths[] = {260, 100, 100, 100};
   for (int c = 0; c < 4; ++c) slist->setColumnWidth(c, widths[c]);
   slist->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  connect(slist, &QTreeWidget::itemSelectionChanged, this, [this] { guard([this] { slistSelectItem(); }); });
   (new QVBoxLayout(TabSheet2))->addWidget(slist);
   TabSheet2->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -205,6 +206,7 @@ void TForm1::buildControls() {
 
   buildMenus();
   connectBrowser();
+  connectTextView();
 }
 
 void TForm1::buildContentPane() {

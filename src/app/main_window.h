@@ -4,8 +4,10 @@
 // in that subsystem's folder (main_window_<subsystem>.cpp).
 #include "app/history.h"
 #include "app/settings.h"
+#include "viewers/text_file.h"
 #include "app/splash.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -134,6 +136,36 @@ public:
   void ShowFileStatus(const QString& path);
   void stopClick();
 
+  // The dispatch by extension, and which entry it used last (for the tests and the status).
+  void ShowByExtension();
+  void ShowAsHex();
+  QString LastEntry;
+
+  // Text view
+  void ShowAsText();
+  void ShowRichText();
+  void utf8Click();
+  void Wrap1Click();
+  void Font1Click();
+  void SelectAll1Click();
+  void Find1Click();
+  void FindDialog1Find();
+  void FindAgain1Click();
+  void richeditSelectionChange();
+  void SaveClick();
+  void SaveAsClick();
+  // The Edit menu's enabled states, routed by ViewerKind.
+  void updateEditActions();
+  QString FindText;
+  QFont LastChosenFont;          // what the font dialog starts from
+  QDialog* FindDialog1 = nullptr;
+  TextEncoding TextFileEncoding = TextEncoding::Cp1252;
+  LineEnd TextFileLineEnd = LineEnd::Lf;
+  bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
+  // Files larger than this show their beginning only (read-only): laying out text costs the
+  // text widget about 0.1 s per MB, so a larger text would freeze the window for seconds.
+  std::uint64_t TextViewLimit = 8ull << 20;
+
   // History
   void LoadHistory();
   void SaveHistory();
@@ -144,6 +176,10 @@ public:
   // Folder browser
   void SetTreePath(const QString& folder);   // throws "Error setting path: ..."
   QString TreePath() const;
+  // Full path of the entry selected in the file list, empty when none is.
+  QString ListSelectedPath() const;
+  void listChange();
+  void slistSelectItem();
   void filterChange();
   void treeChange();
   void SelectFilter(int index);
@@ -168,6 +204,7 @@ private:
   void buildContentPane();
   void createLivingDialogs();
   void connectBrowser();
+  void connectTextView();
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();

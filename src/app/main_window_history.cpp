@@ -29,6 +29,7 @@ void TForm1::RebuildHistoryMenu() {
   QList<QAction*> items = FileMenu->actions();
   for (int i = kFirstHistoryPosition; i < kFirstHistoryPosition + items.size() - kFixedFileItems; ++i) {
     FileMenu->removeAction(items[i]);
+    items[i]->setObjectName({});  // gone for findChild at once; deleted once its click returns
     items[i]->deleteLater();
   }
   QAction* exit = menuItem(QStringLiteral("Exit1"));

@@ -37,7 +37,15 @@ void TForm1::FormShow() {
   });
   // Double buffering is what every Qt widget does already (PanelRight included).
   step([this] {
-    SetTreePath(Settings.iniDir.empty() ? QDir::homePath() : QString::fromStdString(Settings.iniDir));
+    // A start folder that is gone is reported in the status bar, not in a box at every start.
+    const QString start =
+        Settings.iniDir.empty() ? QDir::homePath() : QString::fromStdString(Settings.iniDir);
+    try {
+      SetTreePath(start);
+    } catch (const std::exception& e) {
+      ShowStatusMessage(QString::fromUtf8(e.what()));
+      SetTreePath(QDir::homePath());
+    }
   });
   step([this] { SetLayout(Settings.layout + 1); });
   step([this] { SetDisplayMode(0); });

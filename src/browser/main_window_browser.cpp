@@ -26,6 +26,9 @@ void TForm1::connectBrowser() {
               treeChange();
             });
           });
+  // Selection, not the current row: a view makes a row current before selecting it.
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { guard([this] { listChange(); }); });
   connect(filter, &QComboBox::activated, this, [this] { guard([this] { filterChange(); }); });
   connect(up, &QToolButton::clicked, this, [this] {
     guard([this] {
@@ -46,6 +49,12 @@ void TForm1::SetTreePath(const QString& folder) {
 }
 
 QString TForm1::TreePath() const { return treeModel->filePath(tree->currentIndex()); }
+
+QString TForm1::ListSelectedPath() const {
+  const QModelIndex current = list->currentIndex();
+  if (!current.isValid() || !list->selectionModel()->isRowSelected(current.row(), {})) return {};
+  return listModel->fullPath(current.row());
+}
 
 void TForm1::SelectFilter(int index) {
   filter->setCurrentIndex(index >= 0 && index < filter->count() ? index : -1);

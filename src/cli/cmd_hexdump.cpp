@@ -1,14 +1,14 @@
-#include "cli/cmd_hexdump.h"
-
 #include "cli/output.h"
 #include "viewers/hex_dump.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <unistd.h>
 
 namespace quintex::cli {
 
+// quintex-tool hexdump SRC DST: the hex dump of SRC written to DST ("-": standard output).
 int runHexDump(std::span<char*> args) {
   if (args.size() != 2) {
     std::fputs("usage: quintex-tool hexdump SRC DST\n", stderr);

@@ -1,13 +1,13 @@
-#include "cli/cmd_pe.h"
-
 #include "cli/output.h"
 #include "viewers/pe_report.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace quintex::cli {
 
+// quintex-tool pe FILE: the PE report of FILE, one line per report line.
 int runPeReport(std::span<char*> args) {
   if (args.size() != 1) {
     std::fputs("usage: quintex-tool pe FILE\n", stderr);

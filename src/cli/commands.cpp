@@ -1,15 +1,17 @@
 #include "commands.h"
 
-#include "cli/cmd_hexdump.h"
-#include "cli/cmd_pe.h"
-
 #include <vector>
 
 namespace quintex::cli {
 
+int runText(std::span<char*> args);
+int runHexDump(std::span<char*> args);
+int runPeReport(std::span<char*> args);
+
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
   static const std::vector<Command> table = {
+      {"text", "[--utf8] FILE", "the text the text view shows for FILE, in UTF-8", runText},
       {"hexdump", "SRC DST", "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports", runPeReport},
   };

@@ -112,6 +112,13 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+int unicodeToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (std::size_t k = 0; k < kCp1252High.size(); ++k)
+    if (kCp1252High[k] == cp) return static_cast<int>(0x80 + k);
+  return -1;
+}
+
 bool utf8ToCp1252(std::string_view utf8, std::string& out, std::size_t* badOffset) {
   out.clear();
   out.reserve(utf8.size());
@@ -119,25 +126,12 @@ bool utf8ToCp1252(std::string_view utf8, std::string& out, std::size_t* badOffse
   while (i < utf8.size()) {
     const std::size_t at = i;
     char32_t cp;
-    bool ok = decodeUtf8At(utf8, i, cp);
-    if (ok) {
-      if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        out.push_back(static_cast<char>(cp));
-        continue;
-      }
-      ok = false;
-      for (std::size_t k = 0; k < kCp1252High.size(); ++k) {
-        if (kCp1252High[k] == cp) {
-          out.push_back(static_cast<char>(0x80 + k));
-          ok = true;
-          break;
-        }
-      }
-    }
-    if (!ok) {
+    const int byte = decodeUtf8At(utf8, i, cp) ? unicodeToCp1252(cp) : -1;
+    if (byte < 0) {
       if (badOffset) *badOffset = at;
       return false;
     }
+    out.push_back(static_cast<char>(byte));
   }
   return true;
 }

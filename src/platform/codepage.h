@@ -14,6 +14,9 @@ char32_t cp1252ToUnicode(std::uint8_t byte);
 // Code page 437 as DOS shows it; bytes below 0x80 are ASCII.
 char32_t cp437ToUnicode(std::uint8_t byte);
 
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int unicodeToCp1252(char32_t cp);
+
 std::string cp1252ToUtf8(std::string_view bytes);
 std::u16string cp1252ToUtf16(std::string_view bytes);
 std::string cp437ToUtf8(std::string_view bytes);

@@ -15,8 +15,18 @@ QString describeException(std::exception_ptr e) {
   }
 }
 
+namespace {
+std::function<void(QWidget*, const QString&)>& display() {
+  static std::function<void(QWidget*, const QString&)> d;
+  return d;
+}
+} // namespace
+
+void setErrorDisplay(std::function<void(QWidget*, const QString&)> d) { display() = std::move(d); }
+
 void showErrorBox(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QStringLiteral("Quintex"), text);
+  if (display()) display()(parent, text);
+  else QMessageBox::critical(parent, QStringLiteral("Quintex"), text);
 }
 
 } // namespace quintex

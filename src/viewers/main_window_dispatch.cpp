@@ -3,6 +3,10 @@
 #include "app/main_window.h"
 
 #include "app/status_panels.h"
+#include "viewers/dispatch_table.h"
+
+#include <QFile>
+#include <stdexcept>
 
 #include <QAction>
 #include <QDateTime>
@@ -11,6 +15,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace quintex {
 
@@ -29,9 +34,32 @@ void TForm1::applyViewerCommandsDisabled() {
 void TForm1::ShowCurrentFile() {
   if (CurrentFile.isEmpty()) return;
   applyViewerCommandsDisabled();
-  // The viewers by extension and display mode are wired in here as they are built.
+  // An error a viewer does not catch leaves here: it is shown, and the history keeps no entry.
+  switch (DisplayMode) {
+    case 0: ShowByExtension(); break;
+    case 1: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
+    case 2: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
+  }
+  updateEditActions();
   AddToHistory(CurrentFile);
   RebuildHistoryMenu();
+}
+
+void TForm1::ShowByExtension() {
+  const Dispatch d = dispatchFor(lowerExtension(QFile::encodeName(CurrentFile).toStdString()));
+  LastEntry = QString::fromLatin1(entryName(d.entry));
+  switch (d.entry) {
+    case ViewerEntry::RichText: ShowRichText(); return;
+    default:
+      // Viewers still to come show their files as text meanwhile.
+      LastEntry = QStringLiteral("ShowAsText");
+      ShowAsText();
+      return;
+  }
+}
+
+void TForm1::ShowAsHex() {
+  throw std::runtime_error("The hex view is not part of this build yet.");
 }
 
 void TForm1::OpenFile(const QString& path) {
@@ -39,6 +67,28 @@ void TForm1::OpenFile(const QString& path) {
   SetTreePath(slash <= 0 ? QStringLiteral("/") : path.left(slash + 1));
   CurrentFile = path;
   ShowCurrentFile();
+}
+
+void TForm1::listChange() {
+  const QString path = ListSelectedPath();
+  if (path.isEmpty() || path == LastListPath) return;
+  LastListPath = path;
+  CurrentFile = path;
+  ShowCurrentFile();
+}
+
+void TForm1::slistSelectItem() {
+  const QList<QTreeWidgetItem*> selected = slist->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString path = selected.first()->text(0);
+  if (path == LastListPath) return;
+  LastListPath = path;
+  CurrentFile = path;
+  // What goes wrong while showing a search result is not reported.
+  try {
+    ShowCurrentFile();
+  } catch (...) {
+  }
 }
 
 void TForm1::SetDisplayMode(int mode) {

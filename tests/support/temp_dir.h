@@ -26,5 +26,7 @@ std::string readFile(const std::string& path);
 // Runs a shell command, returns its standard output; exit status in *status when given.
 std::string runCommand(const std::string& command, int* status = nullptr);
 std::string fixturePath(std::string_view name);
+// The quintex-tool of this build.
+inline std::string toolPath() { return QUINTEX_TOOL_PATH; }
 
 } // namespace quintex::test

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace quintex::test;
@@ -14,12 +13,6 @@ struct ToolRun {
   int status = -1;
   std::string out, err;
 };
-
-// The tool of this build, unless the environment names another.
-std::string toolPath() {
-  const char* exe = std::getenv("QUINTEX_TOOL");
-  return exe ? exe : QUINTEX_TOOL_PATH;
-}
 
 ToolRun tool(const TempDir& dir, const std::string& args) {
   ToolRun r;

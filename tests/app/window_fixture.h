@@ -1,0 +1,60 @@
+#pragma once
+// Starts the real main window in a private data folder and settings store; errors that the
+// window would show in a message box are collected instead.
+#include "app/main_window.h"
+#include "platform/error_guard.h"
+#include "support/app_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QSettings>
+#include <memory>
+
+namespace quintex::test {
+
+class MainWindowTest : public AppEnvTest {
+protected:
+  void SetUp() override {
+    AppEnvTest::SetUp();
+    setErrorDisplay([this](QWidget*, const QString& text) { errors.push_back(text); });
+  }
+  void TearDown() override {
+    window.reset();
+    setErrorDisplay({});
+  }
+
+  void writeConfig(const QByteArray& body) {
+    writeDataFile("ini/config.ini", "[IniParas]\r\n" + body);
+  }
+
+  TForm1& start(const QString& commandLineFile = {}) {
+    splash = new TfrmWelcome;
+    splash->show();
+    window = std::make_unique<TForm1>(commandLineFile, splash);
+    window->show();
+    QApplication::setActiveWindow(window.get());  // so that widgets can take the focus
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return *window;
+  }
+
+  // The history as stored, Item0 to Item5.
+  QStringList storedHistory() const {
+    QSettings s(configHome() + "/quintex/quintex.ini", QSettings::IniFormat);
+    QStringList out;
+    for (int i = 0; i < 6; ++i) out << s.value(QStringLiteral("HISTORYFILES/Item%1").arg(i), "<absent>").toString();
+    return out;
+  }
+
+  QString makeFile(const QString& relative, const QByteArray& bytes = "x") {
+    writeDataFile("../work/" + relative, bytes);
+    return QDir::cleanPath(work() + "/" + relative);
+  }
+
+  std::unique_ptr<TForm1> window;
+  QPointer<TfrmWelcome> splash;
+  QStringList errors;
+};
+
+} // namespace quintex::test

@@ -1,0 +1,241 @@
+// The text view in the real window: what is shown, find, row and column, the UTF-8 toggle,
+// and saving without losing anything.
+#include "../app/window_fixture.h"
+
+#include "app/status_panels.h"
+#include "platform/dialogs.h"
+#include "viewers/viewer_kind.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QTableView>
+#include "browser/folder_list_model.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QToolButton>
+
+using namespace quintex;
+
+class TextViewTest : public test::MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    dialogs::setOverrides({
+        [this](const QString& caption, const QString& text) { infos << caption + "|" + text; },
+        [this](const QString&, const QString& text) {
+          questions << text;
+          return answerYes;
+        },
+        [this](const QString& caption, const QString& initial, const QString& filter) {
+          saveDialogs << caption + "|" + initial + "|" + filter;
+          return saveAsTarget;
+        },
+        {},
+    });
+    writeConfig("INMode=0\r\nOUTMode=0\r\n");
+    w = &start();
+    w->resize(900, 700);
+  }
+  void TearDown() override {
+    dialogs::setOverrides({});
+    MainWindowTest::TearDown();
+  }
+
+  QString show(const QString& name, const QByteArray& bytes) {
+    const QString path = makeFile(name, bytes);
+    w->OpenFile(path);
+    return path;
+  }
+  QString viewText() const { return w->richeditPlain->toPlainText(); }
+  void type(const QString& text) {
+    w->richeditPlain->setFocus();
+    w->richeditPlain->moveCursor(QTextCursor::End);
+    w->richeditPlain->insertPlainText(text);
+  }
+  static QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }
+
+  TForm1* w = nullptr;
+  QStringList infos, questions, saveDialogs;
+  bool answerYes = false;
+  QString saveAsTarget;
+};
+
+TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
+  for (const QString& name : {"notes.txt", "README", "data.unknownext", "ARCHIVE.ZIP", "a.tgz", "b.z"}) {
+    show(name, "hello");
+    EXPECT_EQ(w->pcontent->currentWidget(), w->richedit) << name.toStdString();
+    EXPECT_EQ(viewText(), "hello") << name.toStdString();
+    EXPECT_EQ(w->ViewerKind, viewer_kind::kText);
+  }
+  EXPECT_EQ(w->StatusBar1->panelText(1), "5Bytes");
+  EXPECT_TRUE(w->windowTitle().endsWith(" - " + work() + "/b.z"));
+  for (const char* name : {"Find1", "FindAgain1", "UTF81", "SelectAll1", "Wrap1", "Font1"})
+    EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
+  EXPECT_TRUE(w->utf8->isEnabled());
+}
+
+TEST_F(TextViewTest, Utf16AndZeroBytesAsTheFileSays) {
+  show("u16.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
+  EXPECT_EQ(viewText(), "abc");
+  EXPECT_FALSE(w->richeditPlain->isReadOnly());
+  show("zero.txt", QByteArray("abc\0def", 7));
+  EXPECT_EQ(viewText(), "abc");
+  // Not the whole file: saving would cut it, so the view is read-only and Save is not offered.
+  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+}
+
+TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
+  show("doc.rtf", "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;}Plain {\\b Bold} {\\cf1 Red}\\par Two}");
+  EXPECT_EQ(w->richedit->currentWidget(), w->richeditRich);
+  EXPECT_EQ(w->ViewerKind, viewer_kind::kRichText);
+  EXPECT_EQ(w->richeditRich->toPlainText(), "Plain Bold Red\nTwo");
+  QTextCursor c(w->richeditRich->document());
+  c.setPosition(8);
+  EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+  c.setPosition(12);
+  EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
+  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"}) EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name;
+}
+
+TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
+  const QString path = makeFile("again.txt", "first");
+  w->SetTreePath(work());
+  const int row = w->listModel->rowOf("again.txt");
+  ASSERT_GE(row, 0);
+  w->list->selectRow(row);
+  EXPECT_EQ(viewText(), "first");
+  type(" edited");
+  w->listChange();  // the list reports the same entry again
+  EXPECT_EQ(viewText(), "first edited");
+  EXPECT_EQ(w->LastListPath, path);
+}
+
+TEST_F(TextViewTest, RowAndColumnCountDisplayedLines) {
+  w->menuItem("Wrap1")->setChecked(true);
+  show("wrap.txt", QByteArray(2000, 'w') + "\r\nsecond");
+  QApplication::processEvents();
+  QTextBlock first = w->richeditPlain->document()->firstBlock();
+  w->richeditPlain->document()->documentLayout()->blockBoundingRect(first);
+  ASSERT_GT(first.layout()->lineCount(), 1);
+  const int secondLineStart = first.layout()->lineAt(1).textStart();
+  QTextCursor c = w->richeditPlain->textCursor();
+  c.setPosition(secondLineStart);
+  w->richeditPlain->setTextCursor(c);
+  EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
+  EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
+  c.setPosition(first.length() + 3);  // "sec|ond"
+  w->richeditPlain->setTextCursor(c);
+  EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("ROW:%1").arg(first.layout()->lineCount()));
+  EXPECT_EQ(w->StatusBar1->panelText(5), "COL:3");
+}
+
+TEST_F(TextViewTest, FindIsCaseSensitiveGoesDownAndDoesNotWrap) {
+  show("find.txt", "hello Hello hello HELLO Hello");
+  w->menuItem("Find1")->trigger();
+  ASSERT_TRUE(w->FindDialog1->isVisible());
+  w->FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Hello");
+  QTest::mouseClick(w->FindDialog1->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
+  EXPECT_FALSE(w->FindDialog1->isVisible());
+  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 6);
+  EXPECT_EQ(w->richeditPlain->textCursor().selectedText(), "Hello");
+  w->menuItem("FindAgain1")->trigger();
+  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 24);
+  EXPECT_TRUE(infos.isEmpty());
+  w->menuItem("FindAgain1")->trigger();
+  EXPECT_EQ(infos, QStringList{"Find|No found!"});
+}
+
+TEST_F(TextViewTest, Utf8ToggleReshowsWithoutAHistoryEntry) {
+  const QString a = show("a.txt", "x");
+  const QString b = show("utf.txt", "caf\xC3\xA9\nz");
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9\nz"));  // read as Windows-1252
+  w->menuItem("HistoryItem1")->setObjectName("marker");  // a's item must survive the reshow
+  QTest::mouseClick(w->utf8, Qt::LeftButton);
+  EXPECT_TRUE(w->Utf8Decoding);
+  EXPECT_TRUE(w->menuItem("UTF81")->isChecked());
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\xA9\nz\n"));
+  EXPECT_NE(w->menuItem("marker"), nullptr);
+  EXPECT_EQ(w->History.entries().front(), b.toStdString());
+  Q_UNUSED(a);
+}
+
+TEST_F(TextViewTest, SaveKeepsTheFilesEncodingAndLineEnds) {
+  struct Case { const char* name; QByteArray bytes; QByteArray after; } cases[] = {
+      {"w.txt", "Stra\xDF" "e \x80\r\nx", "Stra\xDF" "e \x80\r\nx!"},
+      {"l.txt", "one\ntwo", "one\ntwo!"},
+      {"u.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10), QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0!\0", 12)},
+  };
+  for (const Case& c : cases) {
+    const QString path = show(c.name, c.bytes);
+    type("!");
+    ASSERT_TRUE(w->menuItem("Save1")->isEnabled()) << c.name;
+    w->menuItem("Save1")->trigger();
+    EXPECT_EQ(bytesOf(path), c.after) << c.name;
+    EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+  }
+  EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(TextViewTest, CharactersWindows1252CannotHoldAskForUtf8AndNoWritesNothing) {
+  const QString path = show("cjk.txt", "abc\r\n");
+  type(QString::fromUtf8("\xE4\xB8\xAD"));
+  answerYes = false;
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(questions.size(), 1);
+  EXPECT_EQ(bytesOf(path), "abc\r\n");
+  EXPECT_TRUE(w->menuItem("Save1")->isEnabled());  // still modified
+  answerYes = true;
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(bytesOf(path), "abc\r\n\xE4\xB8\xAD");
+}
+
+TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
+  const QString old = show("orig.txt", "text");
+  type(" more");
+  saveAsTarget = work() + "/copy.txt";
+  w->richeditPlain->setFocus();
+  ASSERT_TRUE(w->menuItem("SaveAs1")->isEnabled());
+  w->menuItem("SaveAs1")->trigger();
+  EXPECT_EQ(saveDialogs, QStringList{"Save as|" + old + "|All(*.*)"});
+  EXPECT_EQ(bytesOf(saveAsTarget), "text more");
+  EXPECT_EQ(bytesOf(old), "text");
+  EXPECT_TRUE(w->windowTitle().endsWith(old));  // the caption keeps the old path
+  type(" again");
+  w->menuItem("Save1")->trigger();
+  EXPECT_EQ(bytesOf(saveAsTarget), "text more again");
+  EXPECT_EQ(bytesOf(old), "text");
+}
+
+TEST_F(TextViewTest, APartlyShownFileCanOnlyBeSavedUnderANewName) {
+  w->TextViewLimit = 16;
+  const QString big = show("big.txt", QByteArray(40, 'b'));
+  EXPECT_EQ(viewText(), QString(16, 'b'));
+  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  EXPECT_EQ(w->StatusBar1->panelText(3), "First 0 MB shown");
+  saveAsTarget = work() + "/part.txt";
+  w->richeditPlain->setFocus();
+  w->menuItem("SaveAs1")->trigger();
+  EXPECT_EQ(bytesOf(saveAsTarget), QByteArray(16, 'b'));
+  EXPECT_EQ(bytesOf(big), QByteArray(40, 'b'));
+}
+
+TEST_F(TextViewTest, AnUnreadableFileWithUtf8OnFailsWithTheMessage) {
+  QTest::mouseClick(w->bascii, Qt::LeftButton);
+  show("gone.txt", "x");
+  QTest::mouseClick(w->utf8, Qt::LeftButton);
+  QFile::remove(work() + "/gone.txt");
+  w->ShowCurrentFile();
+  EXPECT_EQ(w->StatusBar1->panelText(0), "Failed to open this file!");
+  EXPECT_FALSE(w->menuItem("Find1")->isEnabled());
+}
