@@ -7,6 +7,8 @@
 namespace quintex::cli {
 
 int runText(std::span<char*> args);
+int runHexDump(std::span<char*> args);
+int runPeReport(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -14,6 +16,8 @@ std::span<const Command> commands() {
       {"detect", "FILE", "archive type, first header position and ZIP layout flags", runDetect},
       {"list", "FILE", "the archive's members, one TAB-separated line each", runList},
       {"text", "[--utf8] FILE", "the text the text view shows for FILE, in UTF-8", runText},
+      {"hexdump", "SRC DST", "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
+      {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports", runPeReport},
   };
   return table;
 }

@@ -1,6 +1,7 @@
 #include "safe_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -50,60 +51,68 @@ std::string resolveLinks(std::string path) {
   return path;
 }
 
-void writeFileSafely(const std::string& requested, std::string_view data) {
-  const std::string path = resolveLinks(requested);
-  const std::string folder = folderOf(path);
+void writeFileSafely(const std::string& path, std::string_view data) {
+  SafeFileWriter writer(path);
+  writer.write(data);
+  writer.commit();
+}
 
+SafeFileWriter::SafeFileWriter(const std::string& requested) : path_(resolveLinks(requested)) {
+  const std::string folder = folderOf(path_);
   struct stat old;
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) fail(path, EISDIR);
+  const bool exists = ::stat(path_.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) fail(path_, EISDIR);
 
   if (access(folder.c_str(), W_OK) != 0) {
     // No new file can be made here: the only way left is to rewrite the file itself.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) fail(path, errno);
-    try {
-      writeAll(fd, data, path);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    if (::close(fd) != 0) fail(path, errno);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) fail(path_, errno);
     return;
   }
-
-  const auto slash = path.rfind('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto slash = path_.rfind('/');
+  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   std::string tmpl = folder + "/." + base + ".XXXXXX";
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) fail(path, errno);
-  try {
-    mode_t mode;
-    if (exists) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    if (fchmod(fd, mode) != 0) fail(path, errno);
-    writeAll(fd, data, path);
-    if (fsync(fd) != 0) fail(path, errno);
-    if (::close(fd) != 0) {
-      const int err = errno;
-      ::unlink(tmpl.c_str());
-      fail(path, err);
-    }
-  } catch (...) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw;
+  fd_ = mkstemp(tmpl.data());
+  if (fd_ < 0) fail(path_, errno);
+  tmpPath_ = tmpl;
+  mode_t mode;
+  if (exists) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    fail(path, err);
-  }
+  if (fchmod(fd_, mode) != 0) fail(path_, errno);  // the destructor removes the temporary file
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!tmpPath_.empty()) ::unlink(tmpPath_.c_str());
+}
+
+void SafeFileWriter::reserve(std::uint64_t bytes) {
+  if (fd_ < 0 || bytes == 0 || bytes > static_cast<std::uint64_t>(INT64_MAX)) return;
+  // Not posix_fallocate: where the file system cannot reserve, glibc would write zeros instead.
+  if (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) == 0) reserved_ = true;
+}
+
+void SafeFileWriter::write(std::string_view data) {
+  if (fd_ < 0) fail(path_, EBADF);
+  writeAll(fd_, data, path_);
+  written_ += data.size();
+}
+
+void SafeFileWriter::commit() {
+  if (fd_ < 0) fail(path_, EBADF);
+  if (reserved_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) fail(path_, errno);
+  if (!tmpPath_.empty() && fsync(fd_) != 0) fail(path_, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(path_, errno);
+  if (tmpPath_.empty()) return;
+  if (::rename(tmpPath_.c_str(), path_.c_str()) != 0) fail(path_, errno);
+  tmpPath_.clear();
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // Writing files on the user's behalf without ever leaving a half-written file behind.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,30 @@ void writeFileSafely(const std::string& path, std::string_view data);
 std::string resolveLinks(std::string path);
 // The folder part of a path: "." without a "/", "/" for a file in the root.
 std::string folderOf(const std::string& path);
+
+// The streaming form of writeFileSafely, for output too large to hold in memory: write(),
+// then commit() to put the file in place. Destroying a writer that was not committed
+// removes its temporary file and leaves the old file untouched. Throws FileWriteError.
+class SafeFileWriter {
+public:
+  explicit SafeFileWriter(const std::string& path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // Reserves room for `bytes` when the file system can; commit() trims what is left unused.
+  // Writing into reserved blocks is much cheaper than growing a file (notably on tmpfs).
+  void reserve(std::uint64_t bytes);
+  void write(std::string_view data);
+  void commit();
+
+private:
+  std::string path_;     // the file to replace (symbolic links resolved)
+  std::string tmpPath_;  // empty when writing in place
+  int fd_ = -1;
+  std::uint64_t written_ = 0;
+  bool reserved_ = false;
+};
 
 // Reads a whole small file; nullopt when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);
