@@ -155,6 +155,9 @@ public:
   // The dispatch by extension, and which entry it used last (for the tests and the status).
   void ShowByExtension();
   void ShowAsHex();
+  void ShowPeReport();
+  void SaveafileasHEXmode1Click();
+  QString LastHexDumpName;
   QString LastEntry;
 
   // Text view

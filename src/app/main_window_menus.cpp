@@ -133,7 +133,7 @@ constexpr MenuRow kMenu[] = {
     {kSeparator, "N14", nullptr, nullptr, nullptr},
     {kDisabled, "Extract1", "Zip E&xtract...", nullptr, nullptr},
     {kHidden, "FileTypeDictionary1", "File Type Dictionary", nullptr, nullptr},
-    {kDisabled, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr},
+    {0, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr},
 
     {kTop, "Favourate1", "F&olders", nullptr, nullptr},
     {0, "EditFolderList1", "Edit FolderList", nullptr, nullptr},
@@ -359,6 +359,7 @@ void TForm1::buildMenus() {
   });
   on("config2", [this] { config2Click(); });
   on("EditFolderList1", [this] { EditFolderList1Click(); });
+  on("SaveafileasHEXmode1", [this] { SaveafileasHEXmode1Click(); });
   on("About1", [this] {
     TfrmAbout about(this);
     about.exec();

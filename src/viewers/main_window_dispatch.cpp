@@ -51,6 +51,7 @@ void TForm1::ShowByExtension() {
   switch (d.entry) {
     case ViewerEntry::RichText: ShowRichText(); return;
     case ViewerEntry::Archive: ShowArchive(); return;
+    case ViewerEntry::PeReport: ShowPeReport(); return;
     default:
       // Viewers still to come show their files as text meanwhile.
       LastEntry = QStringLiteral("ShowAsText");
