@@ -258,3 +258,19 @@ TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
   QTest::qWait(50);
   EXPECT_EQ(viewText(), "xy");
 }
+
+TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {
+  const QString midnight = makeFile("midnight.txt", "m");
+  test::runCommand(("touch -d '2024-03-15 00:00:00' '" + midnight + "'").toStdString());
+  const QString afternoon = makeFile("afternoon.txt", "a");
+  test::runCommand(("touch -d '2024-03-15 14:30:05' '" + afternoon + "'").toStdString());
+  const QLocale locale;
+  w->OpenFile(midnight);
+  EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat));
+  w->OpenFile(afternoon);
+  EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat) + " " +
+                                             locale.toString(QTime(14, 30, 5), QLocale::LongFormat));
+  w->ShowFileStatus(work() + "/none.txt");
+  EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
+  EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QTime(0, 0), QLocale::LongFormat));
+}
