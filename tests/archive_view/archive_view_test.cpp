@@ -23,7 +23,9 @@ class ArchiveViewTest : public test::MainWindowTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    dialogs::setOverrides({[this](const QString& c, const QString& t) { infos << c + "|" + t; }, {}, {}, {}});
+    dialogs::Overrides o;
+    o.information = [this](const QString& c, const QString& t) { infos << c + "|" + t; };
+    dialogs::setOverrides(o);
     writeConfig("INMode=0\r\nOUTMode=0\r\n");
     w = &start();
   }
@@ -171,7 +173,9 @@ TEST_F(ArchiveViewTest, ClosingDuringAListingEndsItAndThenCloses) {
   const QString zip = makeZip("long.zip", "", {"1.txt", "2.txt", "3.txt", "4.txt"});
   int pumps = 0;
   w->ArcReader1->ProcessMessages = [&] {
-    if (++pumps == 1) EXPECT_FALSE(w->close());
+    if (++pumps == 1) {
+      EXPECT_FALSE(w->close());
+    }
   };
   w->OpenFile(zip);
   EXPECT_LT(w->ListView1Model->rowCount(), 4);

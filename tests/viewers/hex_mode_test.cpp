@@ -18,10 +18,12 @@ class HexModeTest : public test::MainWindowTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    dialogs::setOverrides({{}, {}, [this](const QString& c, const QString& initial, const QString& f) {
-                             saveDialogs << c + "|" + initial + "|" + f;
-                             return saveAsTarget;
-                           }, {}});
+    dialogs::Overrides o;
+    o.saveFileName = [this](const QString& c, const QString& initial, const QString& f) {
+      saveDialogs << c + "|" + initial + "|" + f;
+      return saveAsTarget;
+    };
+    dialogs::setOverrides(o);
     writeConfig("INMode=0\r\nOUTMode=0\r\n");
     w = &start();
     QTest::mouseClick(w->bhex, Qt::LeftButton);

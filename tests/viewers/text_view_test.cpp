@@ -26,18 +26,17 @@ class TextViewTest : public test::MainWindowTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    dialogs::setOverrides({
-        [this](const QString& caption, const QString& text) { infos << caption + "|" + text; },
-        [this](const QString&, const QString& text) {
-          questions << text;
-          return answerYes;
-        },
-        [this](const QString& caption, const QString& initial, const QString& filter) {
-          saveDialogs << caption + "|" + initial + "|" + filter;
-          return saveAsTarget;
-        },
-        {},
-    });
+    dialogs::Overrides o;
+    o.information = [this](const QString& caption, const QString& text) { infos << caption + "|" + text; };
+    o.askYesNo = [this](const QString&, const QString& text) {
+      questions << text;
+      return answerYes;
+    };
+    o.saveFileName = [this](const QString& caption, const QString& initial, const QString& filter) {
+      saveDialogs << caption + "|" + initial + "|" + filter;
+      return saveAsTarget;
+    };
+    dialogs::setOverrides(o);
     writeConfig("INMode=0\r\nOUTMode=0\r\n");
     w = &start();
     w->resize(900, 700);
