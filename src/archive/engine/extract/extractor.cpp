@@ -1,0 +1,252 @@
+#include "archive/engine/extract/extractor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/engine/formats/directory_walker.h"
+
+namespace quintex::archive {
+
+namespace {
+
+struct BusyMark {
+  bool& flag;
+  explicit BusyMark(bool& f) : flag(f) { flag = true; }
+  ~BusyMark() { flag = false; }
+};
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool makeFolders(const std::string& dir) {
+  if (dir.empty()) return true;
+  std::string part;
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    part += dir[i];
+    if (dir[i] == '/' && part.size() > 1) ::mkdir(part.c_str(), 0777);
+  }
+  ::mkdir(dir.c_str(), 0777);
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::time_t dosDateTimeToUnix(std::uint32_t dos) {
+  std::tm tm{};
+  tm.tm_year = int((dos >> 25) & 0x7F) + 80;
+  tm.tm_mon = int((dos >> 21) & 0x0F) - 1;
+  tm.tm_mday = int((dos >> 16) & 0x1F);
+  tm.tm_hour = int((dos >> 11) & 0x1F);
+  tm.tm_min = int((dos >> 5) & 0x3F);
+  tm.tm_sec = int(dos & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday == 0 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
+    return 0;
+  // MS-DOS times are local times.
+  const std::time_t t = std::mktime(&tm);
+  return t == std::time_t(-1) ? 0 : t;
+}
+
+void TCustomExtractor::setExtractDir(const std::string& dir) {
+  std::string d = dir;
+  if (!d.empty() && d.back() != '/') d += '/';
+  extractDir_ = d;
+}
+
+int TCustomExtractor::Extract() {
+  if (busy_) return 0;
+  BusyMark busy(busy_);
+  cancel_ = false;
+  count_ = 0;
+  written_ = 0;
+  total_ = done_ = 0;
+  maxFileDate_ = 0;
+  VolumeName = archiveFile_;
+  try {
+    if (archiveFile_.empty()) raiseError(E_FILENOTFOUND, archiveFile_);
+    if (!opensArchiveItself() && !file_.open(archiveFile_)) raiseError(E_FOPEN, archiveFile_);
+    std::string dir = extractDir_;
+    if (dir.empty()) {
+      dir = parentOf(archiveFile_);
+      if (dir.empty()) dir = "./";
+      extractDir_ = dir;
+    }
+    if (!dest_.open(dir)) raiseError(E_FOPEN, dir);
+    if (OnActivate) OnActivate(*this);
+    extractMembers();
+    if (OnDeactivate) OnDeactivate(*this);
+  } catch (const EArchiveError&) {
+    // Reported where it was raised; the extraction ends quietly.
+  }
+  file_.close();
+  dest_.close();
+  outsideDest_.close();
+  return written_;
+}
+
+MemberSink::Progress TCustomExtractor::sinkProgress(const std::string& target) {
+  MemberSink::Progress p;
+  p.archiveDone = &done_;
+  p.archiveTotal = total_;
+  p.report = [this](int byFile, int byArchive) {
+    if (ProcessMessages) ProcessMessages();
+    if (OnProgress) OnProgress(*this, byFile, byArchive);
+  };
+  p.reportError = [this, target](int code) { reportError(code, target); };
+  p.cancelled = [this] { return cancel_; };
+  return p;
+}
+
+bool TCustomExtractor::makeTarget(const std::string& storedName, Target& t) {
+  auto rel = splitStoredName(storedName, UseStoredDirs);
+  if (!rel) {
+    reportError(E_INVALIDNAME, storedName);
+    return false;
+  }
+  t.rel = std::move(*rel);
+  t.outside = false;
+  t.path = extractDir_;
+  for (const std::string& f : t.rel.folders) t.path += f + "/";
+  t.path += t.rel.name;
+  return true;
+}
+
+bool TCustomExtractor::resolveOverwrite(Target& t) {
+  auto probe = [&](bool* roHidden) {
+    return t.outside ? outsideDest_.probe(t.rel, roHidden) : dest_.probe(t.rel, roHidden);
+  };
+  if (!ConfirmOverwrites) {
+    if (OverwriteMode == omSkip) return false;
+    if (probe(nullptr) == SafeTarget::Kind::Directory) {
+      reportError(E_WRITE, t.path);
+      return false;
+    }
+    return true;
+  }
+  if (probe(nullptr) == SafeTarget::Kind::Missing) return true;
+  if (!OnFileExists) {
+    reportError(E_REQUIREDEVENT, t.path, "OnFileExists");
+    return false;
+  }
+  for (;;) {
+    OverwriteMode = omOverwrite;
+    std::string newName;
+    OnFileExists(*this, t.path, newName, OverwriteMode);
+    if (cancel_ || OverwriteMode == omSkip) return false;
+    if (newName.empty() || newName == t.path) break;
+    // The owner chose another path: inside ExtractDir it is reached like a member's path,
+    // elsewhere its folder (created first) is the owner's own choice.
+    if (newName.compare(0, extractDir_.size(), extractDir_) == 0) {
+      auto rel = splitStoredName(newName.substr(extractDir_.size()), true);
+      if (!rel) {
+        reportError(E_INVALIDNAME, newName);
+        return false;
+      }
+      t.rel = std::move(*rel);
+      t.outside = false;
+    } else {
+      const std::string folder = parentOf(newName);
+      makeFolders(folder);
+      if (!outsideDest_.open(folder.empty() ? "." : folder)) {
+        reportError(E_FOPEN, newName);
+        return false;
+      }
+      t.rel = StoredPath{{}, newName.substr(folder.size())};
+      t.outside = true;
+    }
+    t.path = newName;
+    if (probe(nullptr) == SafeTarget::Kind::Missing) break;
+  }
+  if (probe(nullptr) == SafeTarget::Kind::Directory) {
+    reportError(E_WRITE, t.path);
+    return false;
+  }
+  return true;
+}
+
+int TCustomExtractor::createTarget(const Target& t) {
+  const int fd = t.outside ? outsideDest_.create(t.rel) : dest_.create(t.rel);
+  if (fd < 0) reportError(E_FOPEN, t.path);
+  return fd;
+}
+
+bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr,
+                                    std::uint32_t unixMode) {
+  (void)t;
+  struct timespec times[2];
+  times[0].tv_nsec = UTIME_NOW;
+  times[0].tv_sec = 0;
+  std::time_t when = 0;
+  if (DateAttribute == daFileDate) when = stored;
+  else if (DateAttribute == daMaxFileDate) when = maxFileDate_;
+  if (DateAttribute == daSysDate || when == 0) {
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_NOW;
+  } else {
+    times[1].tv_sec = when;
+    times[1].tv_nsec = 0;
+  }
+  ::futimens(fd, times);  // a date that cannot be set is ignored
+  if (RestoreFileAttr && (dosAttr & 0xFF) != 0x20) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
+    if (dosAttr & 1) mode &= ~mode_t(0222);
+    ::fchmod(fd, mode & ~mask);
+  }
+  if (::close(fd) != 0) {
+    reportError(E_CLOSE, t.path);
+    return false;
+  }
+  return true;
+}
+
+void TCustomExtractor::fireEnd(const std::string& target, bool pass) {
+  if (OnEnd)
+    OnEnd(*this, target, pass);
+  else if (!pass)
+    reportError(E_CRCERROR, target);
+}
+
+bool TCustomExtractor::findPassword(const std::string& member,
+                                    const std::function<bool(const std::string&, const ZipKeys*)>& fits) {
+  if (!Password.empty() && fits(Password, nullptr)) return true;
+  for (const std::string& p : Passwords) {
+    if (!p.empty() && fits(p, nullptr)) {
+      Password = p;
+      return true;
+    }
+  }
+  if (!OnGetPassword) {
+    reportError(E_REQUIREDEVENT, member, "OnGetPassword");
+    return false;
+  }
+  for (int attempt = 0; attempt < PasswordAttempts && !cancel_; ++attempt) {
+    std::string given = Password;
+    ZipKeys headerKeys{}, dataKeys{};
+    bool tryAgain = true;
+    OnGetPassword(*this, member, given, headerKeys, dataKeys, tryAgain);
+    if (!tryAgain) {
+      reportError(E_INVALIDPASSWORD, member, "User canceled");
+      return false;
+    }
+    const bool keysGiven = given.empty() && (dataKeys[0] | dataKeys[1] | dataKeys[2]) != 0;
+    if ((!given.empty() && fits(given, nullptr)) || (keysGiven && fits(std::string(), &dataKeys))) {
+      if (!given.empty()) {
+        Password = given;
+        Passwords.insert(Passwords.begin(), given);
+      }
+      return true;
+    }
+    reportError(E_INVALIDPASSWORD, member);
+    Password.clear();
+  }
+  return false;
+}
+
+} // namespace quintex::archive
