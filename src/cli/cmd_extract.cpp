@@ -95,10 +95,20 @@ int runExtract(std::span<char*> args) {
   }
 
   bool anyFailed = false;
+  // A member that began and neither ended nor was skipped was refused on the way (a folder
+  // in the target's place, a target that could not be created): it failed.
+  std::string begun;
+  auto settle = [&] {
+    if (begun.empty()) return;
+    line("FAILED", begun);
+    anyFailed = true;
+    begun.clear();
+  };
   x->OnError = [&](TZipCommon&, const std::string& f, const std::string& ext, const std::string&, int code) {
     printError(code, errorText(code), f, ext);
     // A refused name never reaches OnBegin: its line carries the stored name.
     if (code == E_INVALIDNAME) {
+      settle();
       line("FAILED", f);
       anyFailed = true;
     }
@@ -115,16 +125,22 @@ int runExtract(std::span<char*> args) {
   x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string&, ZipKeys&, ZipKeys&, bool& tryAgain) {
     tryAgain = false;  // no prompt
   };
-  x->OnFileExists = [](TCustomExtractor& s, const std::string& target, std::string&, TOverwriteMode& mode) {
+  x->OnBegin = [&](TCustomExtractor&, const std::string& target, int, bool&) {
+    settle();
+    begun = target;
+  };
+  x->OnFileExists = [&](TCustomExtractor&, const std::string& target, std::string&, TOverwriteMode& mode) {
     mode = omSkip;
     line("SKIPPED", target);
-    (void)s;
+    begun.clear();
   };
   x->OnEnd = [&](TCustomExtractor&, const std::string& target, bool pass) {
+    begun.clear();
     line(pass ? "OK" : "FAILED", target);
     if (!pass) anyFailed = true;
   };
   x->Extract();
+  settle();
   std::fflush(stdout);
   return anyFailed ? kFailed : kOk;
 }

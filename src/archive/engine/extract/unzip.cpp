@@ -197,8 +197,9 @@ void TUnZip::collectLocal(std::vector<Member>& out) {
     m.packed = (x.hasCompressed ? x.compressedLow : h.compressedSize) | (std::uint64_t(x.compressedHigh) << 32);
     m.unpacked = (x.hasUncompressed ? x.uncompressedLow : h.uncompressedSize) | (std::uint64_t(x.uncompressedHigh) << 32);
     const std::uint64_t dataPos = namePos + h.nameLength + h.extraLength;
-    if (m.packed > size - std::min(size, dataPos)) break;
-    const std::uint64_t next = dataPos + m.packed;
+    // A member whose data runs past the end is still taken (it fails); the walk ends there.
+    const bool pastEnd = m.packed > size - std::min(size, dataPos);
+    const std::uint64_t next = pastEnd ? size : dataPos + m.packed;
     m.name = memberName(*this, name, h.flags, x);
     m.flags = h.flags;
     m.method = h.method;
