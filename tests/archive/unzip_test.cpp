@@ -455,6 +455,7 @@ TEST(UnzipMethods, OtherMethodsOf7ZipFailAndTheNextMemberExtracts) {
   Outcome& r = e.go();
   EXPECT_EQ(e.codes(), std::vector<int>(4, E_UNSUPPORTEDMETHOD));
   ASSERT_EQ(r.ends.size(), 8u);
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(r.ends[i].second, i % 2 == 1) << r.ends[i].first;
+  // 7-Zip orders the members by name when it adds to an archive.
+  for (auto& [rel, pass] : r.ends) EXPECT_EQ(pass, rel.rfind("after", 0) == 0) << rel;
   EXPECT_EQ(readFile(dest + "/afterXZ.txt"), "ok\n");
 }
