@@ -242,7 +242,7 @@ void TUnZip::extractOne(const Member& m) {
       while (!n.empty() && n.back() == '/') n.pop_back();
       if (auto rel = splitStoredName(n, true)) {
         rel->folders.push_back(rel->name);
-        rel->name = ".";
+        rel->name.clear();  // the folders only
         destination().createFolders(*rel);
       }
     }
