@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "archive/engine/errors.h"
-#include "archive/engine/zip_crypt.h"
 
 namespace quintex::archive {
 
@@ -12,6 +12,12 @@ std::uint32_t Crc32Val = CRC_MASK;
 std::uint16_t Crc16Val = 0;
 
 namespace {
+
+// zlib's CRC-32 (the same polynomial and table as the application note's) is several times
+// faster than a byte-wise table; the running value is kept before its final inversion.
+inline std::uint32_t runCrc(std::uint32_t running, const std::uint8_t* p, std::size_t n) {
+  return ~std::uint32_t(::crc32(~running & 0xFFFFFFFFu, p, uInt(n)));
+}
 
 struct Crc16Table {
   std::uint16_t t[256];
@@ -77,7 +83,7 @@ void MemberSink::writeOut(const std::uint8_t* p, std::size_t n) {
     if (w <= 0) {
       const int err = errno;
       // Only what reached the file counts for the check value.
-      Crc32Val = crc32Update(Crc32Val, p, done);
+      Crc32Val = runCrc(Crc32Val, p, done);
       written_ += done;
       if (w < 0 && err == ENOSPC) throw MemberError{E_DISKFULL};
       if (done == 0) throw MemberError{E_WRITE};
@@ -87,7 +93,7 @@ void MemberSink::writeOut(const std::uint8_t* p, std::size_t n) {
     }
     done += std::size_t(w);
   }
-  Crc32Val = crc32Update(Crc32Val, p, n);
+  Crc32Val = runCrc(Crc32Val, p, n);
   written_ += n;
   if (progress_.archiveDone) *progress_.archiveDone += n;
   if (progress_.report)

@@ -161,11 +161,19 @@ private:
         const std::uint32_t dist = kDistBase[dsym] + in_.get(kDistExtra[dsym]);
         if (dist > size_ || dist > produced_) throw MemberError{0};
         std::uint32_t src = (pos_ - dist) & mask_;
-        if (src + len <= pos_ && pos_ + len < size_) {
-          // Whole copy inside the window without wrapping or overlap.
-          std::memcpy(w + pos_, w + src, len);
-          pos_ += len;
+        if (pos_ + len < size_) {
+          // The whole copy fits before the window's end: no flush inside it.
           produced_ += len;
+          if (src + len <= pos_) {
+            std::memcpy(w + pos_, w + src, len);
+            pos_ += len;
+          } else if (src < pos_) {
+            // Overlapping: byte by byte repeats the pattern, as the format means.
+            for (std::uint32_t k = 0; k < len; ++k) w[pos_ + k] = w[src + k];
+            pos_ += len;
+          } else {
+            for (std::uint32_t k = 0; k < len; ++k) w[pos_++] = w[(src + k) & mask_];
+          }
           continue;
         }
         while (len--) {
