@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive/engine/decoders/data_path.h"
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/zip_aes.h"
 #include "archive_test_util.h"
 #include "support/temp_dir.h"
 
@@ -458,4 +461,20 @@ TEST(UnzipMethods, OtherMethodsOf7ZipFailAndTheNextMemberExtracts) {
   // 7-Zip orders the members by name when it adds to an archive.
   for (auto& [rel, pass] : r.ends) EXPECT_EQ(pass, rel.rfind("after", 0) == 0) << rel;
   EXPECT_EQ(readFile(dest + "/afterXZ.txt"), "ok\n");
+}
+
+// Our PBKDF2 rounds against libcrypto's own PBKDF2: salts of the three AES strengths, short,
+// 64-byte and long passwords, the 66 bytes AES-256 needs.
+TEST(UnzipAes, Pbkdf2MatchesLibcrypto) {
+  const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (const std::string& pw : {std::string("p"), std::string(64, 'k'), std::string(100, 'z'), std::string("pässwörd")}) {
+    for (std::size_t saltLen : {8u, 12u, 16u}) {
+      for (unsigned iterations : {1u, 2u, 1000u}) {
+        std::uint8_t ours[66], ref[66];
+        pbkdf2HmacSha1(pw, salt, saltLen, iterations, ours, sizeof ours);
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(pw.data(), int(pw.size()), salt, int(saltLen), int(iterations), int(sizeof ref), ref), 1);
+        EXPECT_EQ(std::memcmp(ours, ref, sizeof ours), 0) << pw.size() << " " << saltLen << " " << iterations;
+      }
+    }
+  }
 }

@@ -1,6 +1,11 @@
+// libcrypto's SHA1_Transform is deprecated in OpenSSL 3 but still the fastest way to run the
+// two compressions of one PBKDF2 round; its generic PBKDF2 spends most of its time allocating
+// and wiping digest contexts, once per round, which costs milliseconds per member.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "archive/engine/zip_aes.h"
 
 #include <cstring>
+#include <openssl/sha.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -8,9 +13,93 @@
 
 namespace quintex::archive {
 
+namespace {
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v >> 24);
+  p[1] = std::uint8_t(v >> 16);
+  p[2] = std::uint8_t(v >> 8);
+  p[3] = std::uint8_t(v);
+}
+
+void stateOut(const SHA_CTX& c, std::uint8_t* p) {
+  putBe32(p, c.h0);
+  putBe32(p + 4, c.h1);
+  putBe32(p + 8, c.h2);
+  putBe32(p + 12, c.h3);
+  putBe32(p + 16, c.h4);
+}
+
+// The HMAC key's inner and outer states are computed once; after the first round every round
+// hashes one 20-byte value, which with its padding is exactly one block per state.
+struct EvpMacHolder {
+  EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  ~EvpMacHolder() { EVP_MAC_free(mac); }
+};
+
+EVP_MAC* hmacAlgorithm() {
+  static EvpMacHolder holder;
+  return holder.mac;
+}
+
+} // namespace
+
+void pbkdf2HmacSha1(const std::string& password, const std::uint8_t* salt, std::size_t saltLen,
+                    unsigned iterations, std::uint8_t* out, std::size_t outLen) {
+  std::uint8_t key[64] = {};
+  if (password.size() > 64)
+    SHA1(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key);
+  else
+    std::memcpy(key, password.data(), password.size());
+  std::uint8_t pad[64];
+  SHA_CTX inner, outer;
+  for (int i = 0; i < 64; ++i) pad[i] = key[i] ^ 0x36;
+  SHA1_Init(&inner);
+  SHA1_Update(&inner, pad, 64);
+  for (int i = 0; i < 64; ++i) pad[i] = key[i] ^ 0x5C;
+  SHA1_Init(&outer);
+  SHA1_Update(&outer, pad, 64);
+
+  // One padded block holding a 20-byte message after a 64-byte key block: 672 bits in all.
+  std::uint8_t block[64] = {};
+  block[20] = 0x80;
+  block[62] = 0x02;
+  block[63] = 0xA0;
+  for (std::uint32_t n = 1; outLen > 0; ++n) {
+    std::uint8_t u[20], t[20], be[4];
+    putBe32(be, n);
+    SHA_CTX c = inner;
+    SHA1_Update(&c, salt, saltLen);
+    SHA1_Update(&c, be, 4);
+    SHA1_Final(u, &c);
+    c = outer;
+    SHA1_Update(&c, u, 20);
+    SHA1_Final(u, &c);
+    std::memcpy(t, u, 20);
+    std::memcpy(block, u, 20);
+    for (unsigned r = 1; r < iterations; ++r) {
+      c = inner;
+      SHA1_Transform(&c, block);
+      stateOut(c, block);
+      c = outer;
+      SHA1_Transform(&c, block);
+      stateOut(c, block);
+      for (int k = 0; k < 20; ++k) t[k] ^= block[k];
+    }
+    const std::size_t take = outLen < 20 ? outLen : 20;
+    std::memcpy(out, t, take);
+    out += take;
+    outLen -= take;
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+  }
+  OPENSSL_cleanse(key, sizeof key);
+  OPENSSL_cleanse(pad, sizeof pad);
+  OPENSSL_cleanse(block, sizeof block);
+}
+
 struct AesDecipher::Impl {
   EVP_CIPHER_CTX* cipher = nullptr;
-  EVP_MAC* macAlg = nullptr;
   EVP_MAC_CTX* mac = nullptr;
   std::uint8_t counter[16] = {};
   std::uint8_t stream[kBlockSize];
@@ -20,7 +109,6 @@ struct AesDecipher::Impl {
   ~Impl() {
     EVP_CIPHER_CTX_free(cipher);
     EVP_MAC_CTX_free(mac);
-    EVP_MAC_free(macAlg);
   }
 
   void nextCounter() {
@@ -49,9 +137,7 @@ std::unique_ptr<AesDecipher> AesDecipher::open(const std::string& password, int 
   if (saltLen == 0 || password.empty() || password.size() > kAesMaxPassword) return nullptr;
   const std::size_t keyLen = 8 + 8 * std::size_t(strength);
   std::uint8_t derived[2 * 32 + 2];
-  if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), int(password.size()), salt, int(saltLen), 1000,
-                             int(2 * keyLen + 2), derived) != 1)
-    return nullptr;
+  pbkdf2HmacSha1(password, salt, saltLen, 1000, derived, 2 * keyLen + 2);
   if (CRYPTO_memcmp(derived + 2 * keyLen, verifier, 2) != 0) {
     OPENSSL_cleanse(derived, sizeof derived);
     return nullptr;
@@ -61,8 +147,7 @@ std::unique_ptr<AesDecipher> AesDecipher::open(const std::string& password, int 
   Impl& d = *a->d_;
   const EVP_CIPHER* kind = strength == 1 ? EVP_aes_128_ecb() : strength == 2 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
   d.cipher = EVP_CIPHER_CTX_new();
-  d.macAlg = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-  d.mac = d.macAlg ? EVP_MAC_CTX_new(d.macAlg) : nullptr;
+  d.mac = hmacAlgorithm() ? EVP_MAC_CTX_new(hmacAlgorithm()) : nullptr;
   char digest[] = "SHA1";
   OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
                          OSSL_PARAM_construct_end()};

@@ -18,6 +18,10 @@ inline constexpr std::size_t kAesVerifierLength = 2;
 inline constexpr std::size_t kAesMacLength = 10;
 inline constexpr std::size_t kAesMaxPassword = 128;
 
+// PBKDF2 (RFC 8018) with HMAC-SHA1 over libcrypto's SHA-1.
+void pbkdf2HmacSha1(const std::string& password, const std::uint8_t* salt, std::size_t saltLen,
+                    unsigned iterations, std::uint8_t* out, std::size_t outLen);
+
 class AesDecipher final : public Decipher {
 public:
   // False when the password does not fit (too long, or the verifier differs).
