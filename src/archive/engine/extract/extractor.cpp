@@ -37,19 +37,27 @@ bool makeFolders(const std::string& dir) {
 } // namespace
 
 std::time_t dosDateTimeToUnix(std::uint32_t dos) {
+  const int year = int((dos >> 25) & 0x7F) + 1980;
+  const int month = int((dos >> 21) & 0x0F);
+  const int day = int((dos >> 16) & 0x1F);
+  const int hour = int((dos >> 11) & 0x1F), minute = int((dos >> 5) & 0x3F), second = int(dos & 0x1F) * 2;
+  if (month < 1 || month > 12 || day == 0 || hour > 23 || minute > 59 || second > 59) return 0;
+  // Days since 1970-01-01 of the civil date (the proleptic Gregorian calendar), arithmetically:
+  // mktime would re-read the time zone file for every member.
+  const int y = month <= 2 ? year - 1 : year;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = (long long)era * 146097 + doe - 719468;
+  const std::time_t asUtc = std::time_t(days * 86400 + hour * 3600 + minute * 60 + second);
+  // MS-DOS times are local: take the zone's offset at that moment (checked once more across a
+  // daylight-saving change).
   std::tm tm{};
-  tm.tm_year = int((dos >> 25) & 0x7F) + 80;
-  tm.tm_mon = int((dos >> 21) & 0x0F) - 1;
-  tm.tm_mday = int((dos >> 16) & 0x1F);
-  tm.tm_hour = int((dos >> 11) & 0x1F);
-  tm.tm_min = int((dos >> 5) & 0x3F);
-  tm.tm_sec = int(dos & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday == 0 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59)
-    return 0;
-  // MS-DOS times are local times.
-  const std::time_t t = std::mktime(&tm);
-  return t == std::time_t(-1) ? 0 : t;
+  localtime_r(&asUtc, &tm);
+  std::time_t t = asUtc - tm.tm_gmtoff;
+  localtime_r(&t, &tm);
+  return asUtc - tm.tm_gmtoff;
 }
 
 void TCustomExtractor::setExtractDir(const std::string& dir) {
@@ -67,6 +75,8 @@ int TCustomExtractor::Extract() {
   total_ = done_ = 0;
   maxFileDate_ = 0;
   VolumeName = archiveFile_;
+  umask_ = ::umask(0);
+  ::umask(umask_);
   try {
     if (archiveFile_.empty()) raiseError(E_FILENOTFOUND, archiveFile_);
     if (!opensArchiveItself() && !file_.open(archiveFile_)) raiseError(E_FOPEN, archiveFile_);
@@ -120,14 +130,7 @@ bool TCustomExtractor::resolveOverwrite(Target& t) {
   auto probe = [&](bool* roHidden) {
     return t.outside ? outsideDest_.probe(t.rel, roHidden) : dest_.probe(t.rel, roHidden);
   };
-  if (!ConfirmOverwrites) {
-    if (OverwriteMode == omSkip) return false;
-    if (probe(nullptr) == SafeTarget::Kind::Directory) {
-      reportError(E_WRITE, t.path);
-      return false;
-    }
-    return true;
-  }
+  if (!ConfirmOverwrites) return OverwriteMode != omSkip;  // a folder in the place: createTarget
   if (probe(nullptr) == SafeTarget::Kind::Missing) return true;
   if (!OnFileExists) {
     reportError(E_REQUIREDEVENT, t.path, "OnFileExists");
@@ -171,7 +174,7 @@ bool TCustomExtractor::resolveOverwrite(Target& t) {
 
 int TCustomExtractor::createTarget(const Target& t) {
   const int fd = t.outside ? outsideDest_.create(t.rel) : dest_.create(t.rel);
-  if (fd < 0) reportError(E_FOPEN, t.path);
+  if (fd < 0) reportError(errno == EISDIR ? E_WRITE : E_FOPEN, t.path);
   return fd;
 }
 
@@ -193,8 +196,7 @@ bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
   }
   ::futimens(fd, times);  // a date that cannot be set is ignored
   if (RestoreFileAttr && (dosAttr & 0xFF) != 0x20) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = umask_;
     mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
     if (dosAttr & 1) mode &= ~mode_t(0222);
     ::fchmod(fd, mode & ~mask);

@@ -106,7 +106,8 @@ protected:
   bool makeTarget(const std::string& storedName, Target& t);
   // Overwriting (common step): false when the member is to be skipped.
   bool resolveOverwrite(Target& t);
-  // Creates the target file; -1 after reporting 25235.
+  // Creates the target file; -1 after reporting 25235, or 25136 with errno EISDIR when a folder
+  // is in the place.
   int createTarget(const Target& t);
   // Closes a written file and sets its date and attributes; false after reporting 25138.
   bool finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr, std::uint32_t unixMode);
@@ -126,6 +127,7 @@ private:
   SafeTarget dest_;
   SafeTarget outsideDest_;
   std::uint64_t total_ = 0, done_ = 0;
+  unsigned umask_ = 022;
 };
 
 // The base of the extractors of the formats read by the engine itself.

@@ -50,40 +50,48 @@ bool SafeTarget::open(const std::string& base) {
   return fd_ >= 0;
 }
 
+void SafeTarget::dropCache() const {
+  if (cachedFd_ >= 0) ::close(cachedFd_);
+  cachedFd_ = -1;
+  cachedPath_.clear();
+}
+
 void SafeTarget::close() {
+  dropCache();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-int SafeTarget::openFolders(const StoredPath& p, bool create) const {
-  int dir = ::dup(fd_);
-  if (dir < 0) return -1;
+int SafeTarget::folderFd(const StoredPath& p, bool create) const {
+  if (fd_ < 0) return -1;
+  if (p.folders.empty()) return fd_;
+  if (cachedFd_ >= 0 && cachedPath_ == p.folders) return cachedFd_;
+  dropCache();
+  int dir = fd_;
   for (const std::string& part : p.folders) {
-    if (create && ::mkdirat(dir, part.c_str(), 0777) != 0 && errno != EEXIST) {
-      const int e = errno;
-      ::close(dir);
-      errno = e;
-      return -1;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(dir, part.c_str(), flags);
+    if (next < 0 && errno == ENOENT && create) {
+      if (::mkdirat(dir, part.c_str(), 0777) == 0 || errno == EEXIST) next = ::openat(dir, part.c_str(), flags);
     }
-    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int e = errno;
-    ::close(dir);
+    if (dir != fd_) ::close(dir);
     if (next < 0) {
       errno = e;
       return -1;
     }
     dir = next;
   }
+  cachedFd_ = dir;
+  cachedPath_ = p.folders;
   return dir;
 }
 
 SafeTarget::Kind SafeTarget::probe(const StoredPath& p, bool* readOnlyOrHidden) const {
-  const int dir = openFolders(p, false);
+  const int dir = folderFd(p, false);
   if (dir < 0) return Kind::Missing;
   struct stat st {};
-  const int rc = ::fstatat(dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-  ::close(dir);
-  if (rc != 0) return Kind::Missing;
+  if (::fstatat(dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Missing;
   if (readOnlyOrHidden) *readOnlyOrHidden = !(st.st_mode & S_IWUSR) || p.name[0] == '.';
   if (S_ISREG(st.st_mode)) return Kind::File;
   if (S_ISDIR(st.st_mode)) return Kind::Directory;
@@ -91,25 +99,24 @@ SafeTarget::Kind SafeTarget::probe(const StoredPath& p, bool* readOnlyOrHidden) 
 }
 
 int SafeTarget::create(const StoredPath& p) const {
-  const int dir = openFolders(p, true);
+  const int dir = folderFd(p, true);
   if (dir < 0) return -1;
-  // Created anew: whatever is in the place (a file, a symbolic link, a hard link to a file
-  // elsewhere) is removed first, never written through. A folder there stays and fails.
-  struct stat st {};
-  if (::fstatat(dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(dir, p.name.c_str(), flags, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    // Created anew: whatever is in the place (a file, a symbolic link, a hard link to a file
+    // elsewhere) is removed first, never written through. A folder there stays and fails.
+    struct stat st {};
+    if (::fstatat(dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
     ::unlinkat(dir, p.name.c_str(), 0);
-  const int fd = ::openat(dir, p.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  const int e = errno;
-  ::close(dir);
-  errno = e;
+    fd = ::openat(dir, p.name.c_str(), flags, 0666);
+  }
   return fd;
 }
 
-bool SafeTarget::createFolders(const StoredPath& p) const {
-  const int dir = openFolders(p, true);
-  if (dir < 0) return false;
-  ::close(dir);
-  return true;
-}
+bool SafeTarget::createFolders(const StoredPath& p) const { return folderFd(p, true) >= 0; }
 
 } // namespace quintex::archive

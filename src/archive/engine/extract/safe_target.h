@@ -37,15 +37,20 @@ public:
   // is missing or a link.
   Kind probe(const StoredPath& p, bool* readOnlyOrHidden = nullptr) const;
   // Creates the folders (mode 0777 less umask) and the file anew (mode 0666 less umask), never
-  // following a link; an existing link in the file's place is replaced. Returns the open file
-  // descriptor or -1 with errno set.
+  // following a link; an existing file or link in the file's place is replaced. Returns the
+  // open file descriptor or -1 with errno set (EISDIR: a folder is in the place).
   int create(const StoredPath& p) const;
   // Creates the folders only (directory members with CreateStoredDirs).
   bool createFolders(const StoredPath& p) const;
 
 private:
-  int openFolders(const StoredPath& p, bool create) const;
+  // The folder of p, opened component by component; the descriptor stays owned by the cache
+  // (members of one folder follow each other, so the walk is mostly skipped).
+  int folderFd(const StoredPath& p, bool create) const;
+  void dropCache() const;
   int fd_ = -1;
+  mutable std::vector<std::string> cachedPath_;
+  mutable int cachedFd_ = -1;
 };
 
 } // namespace quintex::archive

@@ -2,6 +2,7 @@
 // decoders: decoders/; WinZip AES: zip_aes.h.
 #include "archive/engine/extract/unzip.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -352,6 +353,10 @@ void TUnZip::extractOne(const Member& m) {
 
   const int fd = createTarget(t);
   if (fd < 0) {
+    if (errno == EISDIR) {
+      settleShare(m.unpacked, 0);  // skipped: 25136 told
+      return;
+    }
     fail();
     return;
   }
