@@ -199,7 +199,8 @@ bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
     const mode_t mask = umask_;
     mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
     if (dosAttr & 1) mode &= ~mode_t(0222);
-    ::fchmod(fd, mode & ~mask);
+    // Files are created 0666 less the umask: only another mode needs a call.
+    if ((mode & ~mask) != (0666 & ~mask)) ::fchmod(fd, mode & ~mask);
   }
   if (::close(fd) != 0) {
     reportError(E_CLOSE, t.path);

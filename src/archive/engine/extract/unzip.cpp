@@ -53,6 +53,7 @@ void TUnZip::extractMembers() {
     collectCentral(members);
   else
     collectLocal(members);
+  probe_.close();
 
   std::uint64_t total = 0;
   std::uint32_t newest = 0;
@@ -84,6 +85,7 @@ void TUnZip::collectCentral(std::vector<Member>& out) {
   std::uint64_t pos = std::uint64_t(state_.HeaderStart);
   std::string name, extra;
   bool first = true;
+  if (!probe_.open(ArchiveFile())) return;
   while (!cancel_ && pos < size && size - pos >= kCentralHeaderSize) {
     std::uint8_t buf[kCentralHeaderSize];
     if (!f.readExact(pos, buf, sizeof buf)) break;
@@ -143,9 +145,11 @@ void TUnZip::collectCentral(std::vector<Member>& out) {
 
 bool TUnZip::findLocalHeader(Member& m, bool first) {
   FileReader& f = file();
+  // Signature checks go through a reader of their own, so that the central directory's buffer
+  // is not thrown away for every member.
   auto isLocal = [&](std::uint64_t at) {
     std::uint8_t sig[4];
-    return f.readExact(at, sig, 4) && headerSigKind(sig, 0x03, 0x04) != SigKind::None;
+    return probe_.readExact(at, sig, 4) && headerSigKind(sig, 0x03, 0x04) != SigKind::None;
   };
   if (first && !correctionKnown_) {
     correctionKnown_ = true;

@@ -35,6 +35,7 @@ private:
   void extractOne(const Member& m);
   void decode(const Member& m, DecodeJob& job, std::uint16_t method);
 
+  FileReader probe_{64};
   std::int64_t correction_ = 0;
   bool correctionKnown_ = false;
 };
