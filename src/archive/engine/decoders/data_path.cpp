@@ -1,0 +1,132 @@
+#include "archive/engine/decoders/data_path.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "archive/engine/errors.h"
+
+namespace quintex::archive {
+
+std::uint32_t Crc32Val = CRC_MASK;
+std::uint16_t Crc16Val = 0;
+
+namespace {
+
+// zlib's CRC-32 (the same polynomial and table as the application note's) is several times
+// faster than a byte-wise table; the running value is kept before its final inversion.
+inline std::uint32_t runCrc(std::uint32_t running, const std::uint8_t* p, std::size_t n) {
+  return ~std::uint32_t(::crc32(~running & 0xFFFFFFFFu, p, uInt(n)));
+}
+
+struct Crc16Table {
+  std::uint16_t t[256];
+  constexpr Crc16Table() : t{} {
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xA001u ^ (c >> 1) : c >> 1;
+      t[i] = std::uint16_t(c);
+    }
+  }
+};
+constexpr Crc16Table kCrc16;
+
+} // namespace
+
+std::uint16_t crc16Update(std::uint16_t crc, const void* data, std::size_t n) {
+  auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < n; ++i) crc = std::uint16_t(kCrc16.t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8));
+  return crc;
+}
+
+int progressPercent(std::uint64_t part, std::uint64_t whole) {
+  if (whole == 0 || part == 0) return 0;
+  if (part >= whole) return 100;
+  // Exact rounding in integers: q = floor(200p / w), ties when 200p is an odd multiple of w.
+  const unsigned __int128 num = (unsigned __int128)part * 100;
+  std::uint64_t q = std::uint64_t(num / whole);
+  const unsigned __int128 rem = num % whole;
+  const unsigned __int128 twice = rem * 2;
+  if (twice > whole || (twice == whole && (q & 1))) ++q;
+  return q > 100 ? 100 : int(q);
+}
+
+std::size_t MemberSource::read(std::uint8_t* buf, std::size_t n) {
+  if (left_ == 0 || cancelled()) return 0;
+  if (n > kBlockSize) n = kBlockSize;
+  if (n > left_) n = std::size_t(left_);
+  const std::size_t got = file_.readAt(pos_, buf, n);
+  if (got == 0) {
+    left_ = 0;
+    return 0;
+  }
+  pos_ += got;
+  left_ -= got;
+  if (got < n) left_ = 0;  // the file ends inside the member
+  if (decipher_) decipher_->decrypt(buf, got);
+  return got;
+}
+
+MemberSink::MemberSink(int fd, std::uint64_t unpacked, Progress progress)
+    : fd_(fd), unpacked_(unpacked), progress_(std::move(progress)), buf_(new std::uint8_t[kBlockSize]) {
+  Crc32Val = CRC_MASK;
+}
+
+MemberSink::~MemberSink() { delete[] buf_; }
+
+void MemberSink::writeOut(const std::uint8_t* p, std::size_t n) {
+  if (cancelled()) throw MemberError{0};
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd_, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int err = errno;
+      // Only what reached the file counts for the check value.
+      Crc32Val = runCrc(Crc32Val, p, done);
+      written_ += done;
+      if (w < 0 && err == ENOSPC) throw MemberError{E_DISKFULL};
+      if (done == 0) throw MemberError{E_WRITE};
+      // Part of the block reached the file: told, and the member goes on.
+      if (progress_.reportError) progress_.reportError(E_WRITE);
+      return;
+    }
+    done += std::size_t(w);
+  }
+  Crc32Val = runCrc(Crc32Val, p, n);
+  written_ += n;
+  if (progress_.archiveDone) *progress_.archiveDone += n;
+  if (progress_.report)
+    progress_.report(progressPercent(written_, unpacked_),
+                     progressPercent(progress_.archiveDone ? *progress_.archiveDone : 0,
+                                     progress_.archiveTotal));
+}
+
+void MemberSink::flush() {
+  if (used_ == 0) return;
+  const std::size_t n = used_;
+  used_ = 0;
+  writeOut(buf_, n);
+}
+
+void MemberSink::putBlock(const std::uint8_t* p, std::size_t n) {
+  flush();
+  if (n > 0) writeOut(p, n);
+}
+
+void Unstore(DecodeJob& job) {
+  std::uint8_t* buf = new std::uint8_t[kBlockSize];
+  try {
+    for (;;) {
+      const std::size_t n = job.in.read(buf, kBlockSize);
+      if (n == 0) break;
+      job.out.putBlock(buf, n);
+    }
+  } catch (...) {
+    delete[] buf;
+    throw;
+  }
+  delete[] buf;
+}
+
+} // namespace quintex::archive

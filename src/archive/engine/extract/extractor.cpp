@@ -1,0 +1,255 @@
+#include "archive/engine/extract/extractor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/engine/formats/directory_walker.h"
+
+namespace quintex::archive {
+
+namespace {
+
+struct BusyMark {
+  bool& flag;
+  explicit BusyMark(bool& f) : flag(f) { flag = true; }
+  ~BusyMark() { flag = false; }
+};
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool makeFolders(const std::string& dir) {
+  if (dir.empty()) return true;
+  std::string part;
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    part += dir[i];
+    if (dir[i] == '/' && part.size() > 1) ::mkdir(part.c_str(), 0777);
+  }
+  ::mkdir(dir.c_str(), 0777);
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::time_t dosDateTimeToUnix(std::uint32_t dos) {
+  const int year = int((dos >> 25) & 0x7F) + 1980;
+  const int month = int((dos >> 21) & 0x0F);
+  const int day = int((dos >> 16) & 0x1F);
+  const int hour = int((dos >> 11) & 0x1F), minute = int((dos >> 5) & 0x3F), second = int(dos & 0x1F) * 2;
+  if (month < 1 || month > 12 || day == 0 || hour > 23 || minute > 59 || second > 59) return 0;
+  // Days since 1970-01-01 of the civil date (the proleptic Gregorian calendar), arithmetically:
+  // mktime would re-read the time zone file for every member.
+  const int y = month <= 2 ? year - 1 : year;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = (long long)era * 146097 + doe - 719468;
+  const std::time_t asUtc = std::time_t(days * 86400 + hour * 3600 + minute * 60 + second);
+  // MS-DOS times are local: take the zone's offset at that moment (checked once more across a
+  // daylight-saving change).
+  std::tm tm{};
+  localtime_r(&asUtc, &tm);
+  std::time_t t = asUtc - tm.tm_gmtoff;
+  localtime_r(&t, &tm);
+  return asUtc - tm.tm_gmtoff;
+}
+
+void TCustomExtractor::setExtractDir(const std::string& dir) {
+  std::string d = dir;
+  if (!d.empty() && d.back() != '/') d += '/';
+  extractDir_ = d;
+}
+
+int TCustomExtractor::Extract() {
+  if (busy_) return 0;
+  BusyMark busy(busy_);
+  cancel_ = false;
+  count_ = 0;
+  written_ = 0;
+  total_ = done_ = 0;
+  maxFileDate_ = 0;
+  VolumeName = archiveFile_;
+  umask_ = ::umask(0);
+  ::umask(umask_);
+  try {
+    if (archiveFile_.empty()) raiseError(E_FILENOTFOUND, archiveFile_);
+    if (!opensArchiveItself() && !file_.open(archiveFile_)) raiseError(E_FOPEN, archiveFile_);
+    std::string dir = extractDir_;
+    if (dir.empty()) {
+      dir = parentOf(archiveFile_);
+      if (dir.empty()) dir = "./";
+      extractDir_ = dir;
+    }
+    if (!dest_.open(dir)) raiseError(E_FOPEN, dir);
+    if (OnActivate) OnActivate(*this);
+    extractMembers();
+    if (OnDeactivate) OnDeactivate(*this);
+  } catch (const EArchiveError&) {
+    // Reported where it was raised; the extraction ends quietly.
+  }
+  file_.close();
+  dest_.close();
+  outsideDest_.close();
+  return written_;
+}
+
+MemberSink::Progress TCustomExtractor::sinkProgress(const std::string& target) {
+  MemberSink::Progress p;
+  p.archiveDone = &done_;
+  p.archiveTotal = total_;
+  p.report = [this](int byFile, int byArchive) {
+    if (ProcessMessages) ProcessMessages();
+    if (OnProgress) OnProgress(*this, byFile, byArchive);
+  };
+  p.reportError = [this, target](int code) { reportError(code, target); };
+  p.cancelled = [this] { return cancel_; };
+  return p;
+}
+
+bool TCustomExtractor::makeTarget(const std::string& storedName, Target& t) {
+  auto rel = splitStoredName(storedName, UseStoredDirs);
+  if (!rel) {
+    reportError(E_INVALIDNAME, storedName);
+    return false;
+  }
+  t.rel = std::move(*rel);
+  t.outside = false;
+  t.path = extractDir_;
+  for (const std::string& f : t.rel.folders) t.path += f + "/";
+  t.path += t.rel.name;
+  return true;
+}
+
+bool TCustomExtractor::resolveOverwrite(Target& t) {
+  auto probe = [&](bool* roHidden) {
+    return t.outside ? outsideDest_.probe(t.rel, roHidden) : dest_.probe(t.rel, roHidden);
+  };
+  if (!ConfirmOverwrites) return OverwriteMode != omSkip;  // a folder in the place: createTarget
+  if (probe(nullptr) == SafeTarget::Kind::Missing) return true;
+  if (!OnFileExists) {
+    reportError(E_REQUIREDEVENT, t.path, "OnFileExists");
+    return false;
+  }
+  for (;;) {
+    OverwriteMode = omOverwrite;
+    std::string newName;
+    OnFileExists(*this, t.path, newName, OverwriteMode);
+    if (cancel_ || OverwriteMode == omSkip) return false;
+    if (newName.empty() || newName == t.path) break;
+    // The owner chose another path: inside ExtractDir it is reached like a member's path,
+    // elsewhere its folder (created first) is the owner's own choice.
+    if (newName.compare(0, extractDir_.size(), extractDir_) == 0) {
+      auto rel = splitStoredName(newName.substr(extractDir_.size()), true);
+      if (!rel) {
+        reportError(E_INVALIDNAME, newName);
+        return false;
+      }
+      t.rel = std::move(*rel);
+      t.outside = false;
+    } else {
+      const std::string folder = parentOf(newName);
+      makeFolders(folder);
+      if (!outsideDest_.open(folder.empty() ? "." : folder)) {
+        reportError(E_FOPEN, newName);
+        return false;
+      }
+      t.rel = StoredPath{{}, newName.substr(folder.size())};
+      t.outside = true;
+    }
+    t.path = newName;
+    if (probe(nullptr) == SafeTarget::Kind::Missing) break;
+  }
+  if (probe(nullptr) == SafeTarget::Kind::Directory) {
+    reportError(E_WRITE, t.path);
+    return false;
+  }
+  return true;
+}
+
+int TCustomExtractor::createTarget(const Target& t) {
+  const int fd = t.outside ? outsideDest_.create(t.rel) : dest_.create(t.rel);
+  if (fd < 0) reportError(errno == EISDIR ? E_WRITE : E_FOPEN, t.path);
+  return fd;
+}
+
+bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr,
+                                    std::uint32_t unixMode) {
+  (void)t;
+  struct timespec times[2];
+  times[0].tv_nsec = UTIME_NOW;
+  times[0].tv_sec = 0;
+  std::time_t when = 0;
+  if (DateAttribute == daFileDate) when = stored;
+  else if (DateAttribute == daMaxFileDate) when = maxFileDate_;
+  if (DateAttribute == daSysDate || when == 0) {
+    times[1].tv_sec = 0;
+    times[1].tv_nsec = UTIME_NOW;
+  } else {
+    times[1].tv_sec = when;
+    times[1].tv_nsec = 0;
+  }
+  ::futimens(fd, times);  // a date that cannot be set is ignored
+  if (RestoreFileAttr && (dosAttr & 0xFF) != 0x20) {
+    const mode_t mask = umask_;
+    mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
+    if (dosAttr & 1) mode &= ~mode_t(0222);
+    // Files are created 0666 less the umask: only another mode needs a call.
+    if ((mode & ~mask) != (0666 & ~mask)) ::fchmod(fd, mode & ~mask);
+  }
+  if (::close(fd) != 0) {
+    reportError(E_CLOSE, t.path);
+    return false;
+  }
+  return true;
+}
+
+void TCustomExtractor::fireEnd(const std::string& target, bool pass) {
+  if (OnEnd)
+    OnEnd(*this, target, pass);
+  else if (!pass)
+    reportError(E_CRCERROR, target);
+}
+
+bool TCustomExtractor::findPassword(const std::string& member,
+                                    const std::function<bool(const std::string&, const ZipKeys*)>& fits) {
+  if (!Password.empty() && fits(Password, nullptr)) return true;
+  for (const std::string& p : Passwords) {
+    if (!p.empty() && fits(p, nullptr)) {
+      Password = p;
+      return true;
+    }
+  }
+  if (!OnGetPassword) {
+    reportError(E_REQUIREDEVENT, member, "OnGetPassword");
+    return false;
+  }
+  for (int attempt = 0; attempt < PasswordAttempts && !cancel_; ++attempt) {
+    std::string given = Password;
+    ZipKeys headerKeys{}, dataKeys{};
+    bool tryAgain = true;
+    OnGetPassword(*this, member, given, headerKeys, dataKeys, tryAgain);
+    if (!tryAgain) {
+      reportError(E_INVALIDPASSWORD, member, "User canceled");
+      return false;
+    }
+    const bool keysGiven = given.empty() && (dataKeys[0] | dataKeys[1] | dataKeys[2]) != 0;
+    if ((!given.empty() && fits(given, nullptr)) || (keysGiven && fits(std::string(), &dataKeys))) {
+      if (!given.empty()) {
+        Password = given;
+        Passwords.insert(Passwords.begin(), given);
+      }
+      return true;
+    }
+    reportError(E_INVALIDPASSWORD, member);
+    Password.clear();
+  }
+  return false;
+}
+
+} // namespace quintex::archive

@@ -1,0 +1,147 @@
+#pragma once
+// The extractor components: TCustomExtractor holds what every extractor shares (settings,
+// events, the common steps of Extract, target paths, overwriting, dates and attributes, the
+// password search and its memory); each format's extractor is one class plus one line in the
+// registry table (registry.cpp).
+//
+// How an owner drives it (the main window's extraction dialog and quintex-tool alike):
+//  - set ArchiveFile (detection runs), ExtractDir, FileSpec and the other settings;
+//  - OnBegin(target, n, extract): may set extract = false to skip the member;
+//  - OnFileExists(target, newName, mode): asked when ConfirmOverwrites is set and the target
+//    exists; answer omSkip, or omOverwrite with an empty newName (same path) or another path;
+//  - OnGetPassword(member, password, headerKeys, dataKeys, tryAgain): asked when no known
+//    password fits; tryAgain = false stops asking (26517 "User canceled");
+//  - OnProgress(byFile, byArchive) after every written block, after ProcessMessages, which may
+//    call SetCancel(true) (a Cancel button); the member in progress then fails and the
+//    extraction stops before the next one;
+//  - OnEnd(target, passed) after every member; OnError for every numbered error. Errors raised
+//    while a member's data is decoded (25116, 25305, 25160, 25136) come through OnError with
+//    the target as file name and the extraction goes on.
+// Extract() returns the number of members written. Events run on the caller's thread, inside
+// Extract(); the engine's decoder state allows one extraction at a time in the process.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/extract/safe_target.h"
+#include "archive/engine/zip_common.h"
+
+namespace quintex::archive {
+
+enum TDateAttribute { daFileDate, daSysDate, daMaxFileDate };
+enum TOverwriteMode { omOverwrite, omSkip };
+
+class TCustomExtractor : public TZipCommon {
+public:
+  using Event = std::function<void(TCustomExtractor& sender)>;
+  using BeginEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName, int count,
+                                        bool& extract)>;
+  using FileExistsEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName,
+                                             std::string& newFileName, TOverwriteMode& mode)>;
+  using GetPasswordEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName,
+                                              std::string& password, ZipKeys& headerKeys,
+                                              ZipKeys& dataKeys, bool& tryAgain)>;
+  using ProgressEvent = std::function<void(TCustomExtractor& sender, int byFile, int byArchive)>;
+  using EndEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName, bool crcPass)>;
+
+  // ---- settings (defaults here and nowhere else) ---------------------------------------------
+  // The destination; always ends with "/" once set. Empty: the archive's folder, or the
+  // current folder.
+  void setExtractDir(const std::string& dir);
+  const std::string& ExtractDir() const { return extractDir_; }
+  bool UseStoredDirs = true;
+  TDateAttribute DateAttribute = daFileDate;
+  bool ConfirmOverwrites = false;
+  TOverwriteMode OverwriteMode = omOverwrite;
+  std::string Password;
+  std::vector<std::string> Passwords;
+  int PasswordAttempts = 3;
+  bool RestoreFileAttr = true;
+  bool CreateStoredDirs = false;
+
+  // ---- events -------------------------------------------------------------------------------
+  Event OnActivate;
+  Event OnDeactivate;
+  BeginEvent OnBegin;
+  FileExistsEvent OnFileExists;
+  GetPasswordEvent OnGetPassword;
+  ProgressEvent OnProgress;
+  EndEvent OnEnd;
+
+  // Runs the extraction; returns the number of members written.
+  int Extract();
+
+protected:
+  // The format's own extraction, with the archive open in file().
+  virtual void extractMembers() = 0;
+  // Whether the format's extractor opens the archive itself (through a library).
+  virtual bool opensArchiveItself() const { return false; }
+
+  FileReader& file() { return file_; }
+  SafeTarget& destination() { return dest_; }
+
+  // Totals of the collected members, for ByArchive.
+  void resetTotals(std::uint64_t total) {
+    total_ = total;
+    done_ = 0;
+  }
+  // Takes what is left of a member's share off the remaining bytes (skipped or failed).
+  void settleShare(std::uint64_t memberSize, std::uint64_t written) {
+    if (memberSize > written) done_ += memberSize - written;
+  }
+  MemberSink::Progress sinkProgress(const std::string& target);
+
+  // The target of a member: its path as reported (ExtractDir + folders + name) and its
+  // position below the destination. A refused name reports 25245 and gives false.
+  struct Target {
+    std::string path;
+    StoredPath rel;
+    bool outside = false;     // a new name from OnFileExists outside ExtractDir
+    std::string outsideDir;   // its folder
+  };
+  bool makeTarget(const std::string& storedName, Target& t);
+  // Overwriting (common step): false when the member is to be skipped.
+  bool resolveOverwrite(Target& t);
+  // Creates the target file; -1 after reporting 25235, or 25136 with errno EISDIR when a folder
+  // is in the place.
+  int createTarget(const Target& t);
+  // Closes a written file and sets its date and attributes; false after reporting 25138.
+  bool finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr, std::uint32_t unixMode);
+  void fireEnd(const std::string& target, bool pass);
+  // The password search of an encrypted member: Password, then Passwords in order, then up to
+  // PasswordAttempts prompts. `fits` tries a password, or (empty password) the keys a prompt
+  // handler gave. False when none fits (26517 or 25270 reported as the rules say).
+  bool findPassword(const std::string& member,
+                    const std::function<bool(const std::string& password, const ZipKeys* keys)>& fits);
+  std::time_t maxFileDate_ = 0;
+  int written_ = 0;
+  int count_ = 0;
+
+private:
+  std::string extractDir_;
+  FileReader file_;
+  SafeTarget dest_;
+  SafeTarget outsideDest_;
+  std::uint64_t total_ = 0, done_ = 0;
+  unsigned umask_ = 022;
+};
+
+// The base of the extractors of the formats read by the engine itself.
+class TUnBase : public TCustomExtractor {};
+
+// MS-DOS date and time (date in the high half) as local time; 0 for an invalid value.
+std::time_t dosDateTimeToUnix(std::uint32_t dosDateTime);
+
+// The registry of extractors: one line per format (registry.cpp).
+struct ExtractorEntry {
+  const char* name;
+  TArcTypeSet types;
+  std::unique_ptr<TCustomExtractor> (*make)();
+};
+std::unique_ptr<TCustomExtractor> makeExtractor(TArcType type);
+
+} // namespace quintex::archive
