@@ -5,6 +5,8 @@
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
 #include "archive/engine/reader.h"
+#include "archive/extract_dialog.h"
+#include "archive/overwrite_dialog.h"
 #include "browser/favourites_dialogs.h"
 #include "browser/folder_list_model.h"
 #include "viewers/hexedit/hex_editor.h"
@@ -282,6 +284,10 @@ void TForm1::createLivingDialogs() {
     } else if (qstrcmp(name, "TForm6") == 0) {
       d = Form6 = new TForm6(this, Form5);
       Form5->setAddDialog(Form6);
+    } else if (qstrcmp(name, "TfrmExtract") == 0) {
+      d = frmExtract = new TfrmExtract(this);
+    } else if (qstrcmp(name, "TfrmOverwrite") == 0) {
+      d = frmOverwrite = new TfrmOverwrite(this);
     } else {
       d = new QDialog(this);
       d->setObjectName(QString::fromLatin1(name));

@@ -42,12 +42,15 @@ class THexEditor;
 namespace quintex {
 namespace archive {
 class TArcReader;
+class TCustomExtractor;
 }
 
 class ArchiveListModel;
 class FolderListModel;
 class StatusPanels;
 class TForm5;
+class TfrmExtract;
+class TfrmOverwrite;
 class TForm6;
 
 class TForm1 : public QMainWindow {
@@ -142,6 +145,8 @@ public:
   std::vector<QPointer<QDialog>> LivingDialogs;
   TForm5* Form5 = nullptr;  // folder list editor
   TForm6* Form6 = nullptr;  // its add dialog
+  TfrmExtract* frmExtract = nullptr;
+  TfrmOverwrite* frmOverwrite = nullptr;
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -197,6 +202,12 @@ public:
   qint32 ArchiveSortColumn = 0;
   bool ArchiveSortAscending = false;
   bool archiveReading() const { return archiveReading_; }
+  // Extraction: the extractor of the last run (only set), and whether one runs now.
+  archive::TCustomExtractor* CurrentExtractor = nullptr;
+  bool extracting() const { return extracting_; }
+  // The extractor serving an archive type, created on first use and kept; null for a type
+  // the window does not extract.
+  archive::TCustomExtractor* extractorFor(int arcType);
 
   // History
   void LoadHistory();
@@ -260,6 +271,8 @@ private:
   void connectHexView();
   void connectArchiveView();
   void listArchive(const QString& path);
+  void bindExtractor(archive::TCustomExtractor& x);
+  void setExtractCommandsEnabled(bool on);
   void buildFileListViews();
   void setListRowQuietly(int row);
   void FormCreate();
@@ -274,6 +287,9 @@ private:
   bool archiveReading_ = false;
   QString pendingArchive_;     // selected while another listing ran
   bool closeAfterListing_ = false;
+  bool extracting_ = false;
+  bool closeAfterExtract_ = false;
+  std::vector<std::pair<std::string, std::shared_ptr<archive::TCustomExtractor>>> extractors_;
   bool listChangeQuiet_ = false;
   void appendTextChunk(quint64 generation);
   quint64 textLoadGeneration_ = 0;

@@ -1,6 +1,8 @@
 // Start-up (the first show event) and shutdown (the close event) of the main window.
 #include "main_window.h"
 
+#include "archive/engine/extract/extractor.h"
+
 #include "app/filter_list.h"
 #include "app/history_store.h"
 #include "app/splash.h"
@@ -88,6 +90,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // A listing runs in the message pump below us: end it first, close when it returns.
     closeAfterListing_ = true;
     ArcReader1->SetCancel(true);
+    event->ignore();
+    return;
+  }
+  if (extracting_) {
+    // An extraction runs in the message pump below us: stop it, close when it returns.
+    closeAfterExtract_ = true;
+    if (CurrentExtractor) CurrentExtractor->SetCancel(true);
     event->ignore();
     return;
   }

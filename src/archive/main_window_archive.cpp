@@ -91,7 +91,10 @@ void TForm1::ShowArchive() {
   // The listing has a viewer kind of its own: no Edit command and no Save act on it.
   ViewerKind = viewer_kind::kArchiveListing;
   if (QFileInfo(CurrentFile).isFile()) {
-    if (archiveReading_) {
+    if (extracting_) {
+      // The extraction owns the engine until it returns; the listing follows it.
+      pendingArchive_ = CurrentFile;
+    } else if (archiveReading_) {
       // Another listing runs (this call came from its message pump): it is cancelled, and
       // this archive is listed as soon as it returns.
       pendingArchive_ = CurrentFile;
@@ -99,9 +102,9 @@ void TForm1::ShowArchive() {
     } else {
       listArchive(CurrentFile);
     }
-    bextract->setEnabled(true);
-    menuItem("Extract1")->setEnabled(true);
-    menuItem("Extract2")->setEnabled(true);
+    bextract->setEnabled(!extracting_);
+    menuItem("Extract1")->setEnabled(!extracting_);
+    menuItem("Extract2")->setEnabled(!extracting_);
   }
   ShowFileStatus(CurrentFile);
 }
@@ -143,12 +146,6 @@ void TForm1::ListView1ColumnClick(int column) {
   }
   ListView1->clearSelection();
   ListView1Model->sortRows(ArchiveSortColumn, ArchiveSortAscending);
-}
-
-void TForm1::bextractClick() {
-  // The extraction dialog and its extractors are not part of this build yet.
-  dialogs::information(this, QStringLiteral("Quintex"),
-                       QStringLiteral("Extract not supported for this filetype"));
 }
 
 } // namespace quintex

@@ -61,6 +61,14 @@ std::optional<QString> askText(QWidget* parent, const QString& caption, const QS
   return text;
 }
 
+std::optional<QString> askPassword(QWidget* parent, const QString& caption, const QString& prompt) {
+  if (overrides().askPassword) return overrides().askPassword(caption, prompt);
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, {}, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
 void showMessage(QWidget* parent, const QString& text) {
   information(parent, QStringLiteral("Quintex"), text);
 }

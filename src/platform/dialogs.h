@@ -25,6 +25,8 @@ std::optional<QString> pickFolder(QWidget* parent, const QString& caption, const
 // The text entered, or nullopt when the user cancelled.
 std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& defaultText);
+// A password field: the text entered, or nullopt when the user cancelled.
+std::optional<QString> askPassword(QWidget* parent, const QString& caption, const QString& prompt);
 // A message box captioned "Quintex" with one OK button (through `information`).
 void showMessage(QWidget* parent, const QString& text);
 
@@ -38,6 +40,7 @@ struct Overrides {
   std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& prompt,
                                        const QString& defaultText)>
       askText;
+  std::function<std::optional<QString>(const QString& caption, const QString& prompt)> askPassword;
 };
 // Tests install replacements; a member left empty keeps the real dialog.
 void setOverrides(Overrides o);

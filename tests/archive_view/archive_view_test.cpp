@@ -5,6 +5,7 @@
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
 #include "archive/engine/reader.h"
+#include "archive/extract_dialog.h"
 #include "platform/dialogs.h"
 #include "viewers/viewer_kind.h"
 
@@ -123,7 +124,12 @@ TEST_F(ArchiveViewTest, TextNamedZipGivesAnEmptyListWithExtractEnabled) {
   w->OpenFile(makeFile("plain.zip", "just some text\n"));
   EXPECT_EQ(w->ListView1Model->rowCount(), 0);
   EXPECT_TRUE(w->bextract->isEnabled());
+  TfrmExtract::ExecHook = [](TfrmExtract& d) {
+    d.BitBtn1Click();
+    return d.result();
+  };
   w->menuItem("Extract1")->trigger();
+  TfrmExtract::ExecHook = nullptr;
   EXPECT_EQ(infos, QStringList{"Quintex|Extract not supported for this filetype"});
 }
 

@@ -1,0 +1,237 @@
+// Extraction from the window on archives made by zip at test time; the modal dialogs are driven
+// through their hooks and the dialog overrides.
+#include "../app/window_fixture.h"
+
+#include "archive/archive_list_model.h"
+#include "archive/extract_dialog.h"
+#include "archive/overwrite_dialog.h"
+#include "platform/dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QWidget>
+
+using namespace quintex;
+
+namespace {
+QByteArray content(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+  return f.readAll();
+}
+} // namespace
+
+class ExtractTest : public test::MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    dialogs::Overrides o;
+    o.information = [this](const QString&, const QString& t) { infos << t; };
+    o.askPassword = [this](const QString& c, const QString& p) -> std::optional<QString> {
+      prompts << c + "|" + p;
+      return password;
+    };
+    o.askText = [this](QWidget*, const QString& c, const QString& p, const QString& d) -> std::optional<QString> {
+      prompts << c + "|" + p + "|" + d;
+      return d;
+    };
+    dialogs::setOverrides(o);
+    TfrmOverwrite::ExecHook = [this](TfrmOverwrite& d) {
+      EXPECT_FALSE(d.CheckBox1->isChecked());  // cleared on every showing
+      asked << d.Label1->text();
+      if (answers.isEmpty()) return int(TfrmOverwrite::Cancel);
+      const auto [result, dontAsk] = answers.takeFirst();
+      d.CheckBox1->setChecked(dontAsk);
+      return result;
+    };
+    writeConfig("INMode=0\r\nOUTMode=0\r\n");
+    w = &start();
+    dest = work() + "/dest";
+    QDir().mkpath(dest);
+  }
+  void TearDown() override {
+    TfrmExtract::ExecHook = nullptr;
+    TfrmOverwrite::ExecHook = nullptr;
+    dialogs::setOverrides({});
+    MainWindowTest::TearDown();
+  }
+  QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members) {
+    const QString src = work() + "/src-" + name;
+    for (const QString& m : members) {
+      QDir().mkpath(QFileInfo(src + "/" + m).path());
+      QFile f(src + "/" + m);
+      f.open(QIODevice::WriteOnly);
+      f.write(QByteArray(500, 'a') + m.toUtf8());
+    }
+    const QString zip = work() + "/" + name;
+    int rc = -1;
+    test::runCommand(("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " + members.join(' ')).toStdString(), &rc);
+    EXPECT_EQ(rc, 0);
+    return zip;
+  }
+  void selectRow(int row) {
+    w->ListView1->selectionModel()->select(w->ListView1Model->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  // Runs the extract command; `setup` adjusts the dialog before "&Extract" is pressed.
+  void extract(const std::function<void(TfrmExtract&)>& setup = {}) {
+    TfrmExtract::ExecHook = [this, setup](TfrmExtract& d) {
+      d.setResult(QDialog::Rejected);
+      d.Edit1->setText(dest);
+      seenRadio = d.RadioIndex();
+      if (setup) setup(d);
+      d.BitBtn1Click();
+      return d.result();
+    };
+    w->menuItem("Extract1")->trigger();
+  }
+
+  TForm1* w = nullptr;
+  QString dest;
+  QStringList infos, prompts, asked;
+  QList<std::pair<int, bool>> answers;
+  std::optional<QString> password;
+  int seenRadio = -1;
+};
+
+TEST_F(ExtractTest, AllFilesWithNoSelectionAndTheTreeMovesToTheDestination) {
+  w->OpenFile(makeZip("a.zip", "", {"top.txt", "sub/inner.txt"}));
+  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  extract([](TfrmExtract& d) {
+    d.SelectedFiles->setChecked(true);  // no row selected: flips back
+    EXPECT_TRUE(d.AllFiles->isChecked());
+  });
+  EXPECT_EQ(seenRadio, 1);
+  EXPECT_EQ(content(dest + "/top.txt"), QByteArray(500, 'a') + "top.txt");
+  EXPECT_EQ(content(dest + "/sub/inner.txt"), QByteArray(500, 'a') + "sub/inner.txt");
+  EXPECT_EQ(QDir::cleanPath(w->TreePath()), dest);
+  EXPECT_TRUE(w->Panel3->isHidden());
+  EXPECT_TRUE(w->bextract->isEnabled());
+  EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+  EXPECT_EQ(w->frmExtract->Directory(), dest);  // kept for the next run
+}
+
+TEST_F(ExtractTest, SelectedMemberInAFolderWithAndWithoutOriginalFolders) {
+  for (bool restore : {true, false}) {
+    SCOPED_TRACE(restore);
+    QDir(dest).removeRecursively();
+    QDir().mkpath(dest);
+    w->OpenFile(makeZip("s.zip", "", {"top.txt", "sub/inner.txt"}));
+    selectRow(1);
+    extract([&](TfrmExtract& d) { d.CheckBox1->setChecked(restore); });
+    EXPECT_EQ(seenRadio, 0);
+    EXPECT_FALSE(QFileInfo::exists(dest + "/top.txt"));
+    EXPECT_EQ(content(dest + (restore ? "/sub/inner.txt" : "/inner.txt")), QByteArray(500, 'a') + "sub/inner.txt");
+    EXPECT_EQ(QFileInfo::exists(dest + "/sub"), restore);
+  }
+}
+
+TEST_F(ExtractTest, OverwriteAnswers) {
+  struct Case {
+    const char* name;
+    QList<std::pair<int, bool>> answers;
+    int askedCount;
+    bool aNew, bNew, cWritten;
+  } cases[] = {
+      {"yes then no", {{TfrmOverwrite::Yes, false}, {TfrmOverwrite::No, false}}, 2, true, false, true},
+      {"no, don't ask again", {{TfrmOverwrite::No, true}}, 1, false, false, false},
+      {"yes, don't ask again", {{TfrmOverwrite::Yes, true}}, 1, true, true, true},
+      {"closed by the frame", {}, 1, false, false, false},
+  };
+  const QString zip = makeZip("o.zip", "", {"a.txt", "b.txt", "c.txt"});
+  w->OpenFile(zip);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(dest + "/c.txt");
+    for (const char* n : {"/a.txt", "/b.txt"}) {
+      QFile f(dest + n);
+      f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      f.write("old");
+    }
+    answers = c.answers;
+    asked.clear();
+    extract([](TfrmExtract& d) { d.CheckBox2->setChecked(true); });
+    EXPECT_EQ(asked.size(), c.askedCount);
+    if (!asked.isEmpty()) EXPECT_EQ(asked[0], dest + "/a.txt");
+    EXPECT_EQ(content(dest + "/a.txt"), c.aNew ? QByteArray(500, 'a') + "a.txt" : QByteArray("old"));
+    EXPECT_EQ(content(dest + "/b.txt"), c.bNew ? QByteArray(500, 'a') + "b.txt" : QByteArray("old"));
+    EXPECT_EQ(QFileInfo::exists(dest + "/c.txt"), c.cWritten);
+  }
+  // With the box clear, existing files are replaced without a question.
+  asked.clear();
+  extract([](TfrmExtract& d) { d.CheckBox2->setChecked(false); });
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(content(dest + "/b.txt"), QByteArray(500, 'a') + "b.txt");
+}
+
+TEST_F(ExtractTest, WrongPasswordThreeTimesThenTheNextMember) {
+  const QString zip = makeZip("p.zip", "-P secret", {"enc.txt"});
+  QFile f(work() + "/src-p.zip/plain.txt");
+  f.open(QIODevice::WriteOnly);
+  f.write("plain");
+  f.close();
+  int rc = -1;
+  test::runCommand(("cd '" + work() + "/src-p.zip' && zip -q -X '" + zip + "' plain.txt").toStdString(), &rc);
+  ASSERT_EQ(rc, 0);
+  w->OpenFile(zip);
+  password = QStringLiteral("wrong");
+  extract();
+  EXPECT_EQ(prompts, QStringList(3, "Encrypted file...|Enter password"));
+  EXPECT_EQ(infos, QStringList{dest + "/enc.txt\nExtract failed\n\nOnEnd Event..."});
+  EXPECT_FALSE(QFileInfo::exists(dest + "/enc.txt"));
+  EXPECT_EQ(content(dest + "/plain.txt"), "plain");
+
+  // The right one.
+  prompts.clear();
+  infos.clear();
+  password = QStringLiteral("secret");
+  extract([](TfrmExtract& d) { d.CheckBox2->setChecked(false); });
+  EXPECT_EQ(content(dest + "/enc.txt"), QByteArray(500, 'a') + "enc.txt");
+  EXPECT_TRUE(infos.isEmpty());
+}
+
+TEST_F(ExtractTest, NewFolderNumberingAndMissingFolder) {
+  TfrmExtract& d = *w->frmExtract;
+  QDir().mkpath(dest + "/NewFolder");
+  QDir().mkpath(dest + "/NewFolder1");
+  d.SetDirectory(dest);
+  d.Button3Click();
+  EXPECT_EQ(prompts, QStringList{"Create New Folder|New folder name:|NewFolder"});
+  EXPECT_TRUE(QFileInfo(dest + "/NewFolder2").isDir());
+  EXPECT_EQ(d.Directory(), dest + "/NewFolder2");
+  EXPECT_EQ(d.Edit1->text(), dest + "/NewFolder2");
+  // From inside it, numbering starts again from the base name.
+  d.Button3Click();
+  EXPECT_TRUE(QFileInfo(dest + "/NewFolder2/NewFolder").isDir());
+
+  d.setResult(QDialog::Rejected);
+  d.Edit1->setText(dest + "/missing");
+  d.BitBtn1Click();
+  EXPECT_EQ(infos, QStringList{dest + "/missing...not found."});
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  d.Edit1->clear();
+  d.BitBtn1Click();  // empty: nothing happens
+  EXPECT_EQ(infos.size(), 1);
+}
+
+TEST_F(ExtractTest, UnsupportedTypeAndCancelledDialog) {
+  // Text named .zip: no extractor serves it.
+  w->OpenFile(makeFile("plain.zip", "just some text\n"));
+  extract();
+  EXPECT_EQ(infos, QStringList{"Extract not supported for this filetype"});
+  EXPECT_TRUE(w->Panel3->isHidden());
+
+  infos.clear();
+  w->OpenFile(makeZip("c.zip", "", {"x.txt"}));
+  TfrmExtract::ExecHook = [](TfrmExtract&) { return int(QDialog::Rejected); };
+  w->menuItem("Extract1")->trigger();
+  EXPECT_FALSE(QFileInfo::exists(dest + "/x.txt"));
+  EXPECT_TRUE(infos.isEmpty());
+}
