@@ -2,6 +2,7 @@
 // through their hooks and the dialog overrides.
 #include "../app/window_fixture.h"
 
+#include "app/status_panels.h"
 #include "archive/archive_list_model.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
@@ -234,4 +235,64 @@ TEST_F(ExtractTest, UnsupportedTypeAndCancelledDialog) {
   w->menuItem("Extract1")->trigger();
   EXPECT_FALSE(QFileInfo::exists(dest + "/x.txt"));
   EXPECT_TRUE(infos.isEmpty());
+}
+
+TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
+  const QString zip = makeZip("r.zip", "-P secret", {"one.txt", "two.txt"});
+  w->OpenFile(zip);
+  QStringList seen;
+  int prompted = 0;
+  dialogs::Overrides o;
+  o.information = [this](const QString&, const QString& t) { infos << t; };
+  o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
+    ++prompted;
+    seen << QString("panel %1, extract %2, menu %3, status %4")
+                .arg(w->Panel3->isVisible())
+                .arg(w->bextract->isEnabled())
+                .arg(w->menuItem("Extract1")->isEnabled())
+                .arg(w->StatusBar1->currentMessage().startsWith("Extracting: "));
+    EXPECT_TRUE(w->extracting());
+    w->close();  // stops the run; the window stays until the extraction returns
+    EXPECT_TRUE(w->isVisible());
+    return QStringLiteral("secret");
+  };
+  dialogs::setOverrides(o);
+  extract();
+  EXPECT_EQ(seen, QStringList{"panel 1, extract 0, menu 0, status 1"});
+  EXPECT_EQ(prompted, 1);
+  EXPECT_FALSE(w->extracting());
+  EXPECT_FALSE(QFileInfo::exists(dest + "/two.txt"));  // cancelled before the next member
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(ExtractTest, DateAttributeChoices) {
+  const QString src = work() + "/dates";
+  QDir().mkpath(src);
+  int rc = -1;
+  test::runCommand(("cd '" + src + "' && echo a > a.txt && echo b > b.txt && touch -d '2001-02-03 04:05:06' a.txt && "
+                    "touch -d '2005-06-07 08:09:10' b.txt && zip -q -X '" + work() + "/d.zip' a.txt b.txt").toStdString(), &rc);
+  ASSERT_EQ(rc, 0);
+  w->OpenFile(work() + "/d.zip");
+  const QDateTime older(QDate(2001, 2, 3), QTime(4, 5, 6)), newer(QDate(2005, 6, 7), QTime(8, 9, 10));
+  struct Case {
+    int index;
+    QDateTime a, b;  // invalid: the time of the extraction
+  } cases[] = {{0, older, newer}, {1, {}, {}}, {2, newer, newer}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    extract([&](TfrmExtract& d) {
+      d.ComboBox1->setCurrentIndex(c.index);
+      d.CheckBox2->setChecked(false);
+    });
+    const QDateTime a = QFileInfo(dest + "/a.txt").lastModified(), b = QFileInfo(dest + "/b.txt").lastModified();
+    if (c.a.isValid()) {
+      EXPECT_EQ(a, c.a);
+      EXPECT_EQ(b, c.b);
+    } else {
+      EXPECT_GE(a, before);
+      EXPECT_GE(b, before);
+    }
+  }
 }
