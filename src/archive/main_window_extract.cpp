@@ -5,6 +5,7 @@
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/listing.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
@@ -43,6 +44,42 @@ const WindowExtractor kWindowExtractors[] = {
     {"UnZip1", {archive::atZip, archive::atZipExe}},
     {"UnJar1", {archive::atJar}},
 };
+
+// The extractor takes FileSpec entries as masks, so a selected name holding "*" or "?" would
+// also extract unselected members it happens to match. Those members are excluded by name
+// (an exclusion without mask characters matches only its own name, up to case).
+std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, const QModelIndexList& selected,
+                                              const std::vector<std::string>& spec) {
+  auto hasMaskChars = [](const std::string& s) { return s.find_first_of("*?") != std::string::npos; };
+  auto base = [](const std::string& s) {
+    const auto slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+  };
+  std::vector<std::string> masks;
+  for (const std::string& s : spec)
+    if (hasMaskChars(s)) masks.push_back(s);
+  std::vector<std::string> out;
+  if (masks.empty()) return out;
+  std::vector<bool> isSelected(std::size_t(model.rowCount()), false);
+  for (const QModelIndex& i : selected) isSelected[std::size_t(i.row())] = true;
+  auto sameNoCase = [](const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+  };
+  for (int r = 0; r < model.rowCount(); ++r) {
+    if (isSelected[std::size_t(r)]) continue;
+    const std::string& name = model.row(r).name;
+    if (hasMaskChars(name)) continue;
+    bool lookalike = false;
+    for (const std::string& m : masks)
+      lookalike = lookalike || archive::maskMatches(m, name) || archive::maskMatches(m, base(name)) ||
+                  archive::maskMatches(base(m), base(name));
+    if (!lookalike) continue;
+    bool clashes = false;  // excluding it would also exclude a selected name
+    for (const std::string& s : spec) clashes = clashes || sameNoCase(s, name);
+    if (!clashes) out.push_back(name);
+  }
+  return out;
+}
 
 } // namespace
 
@@ -180,10 +217,13 @@ void TForm1::bextractClick() {
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         // The row's whole stored name: its folder followed by its caption.
         for (const QModelIndex& r : sorted) x->FileSpec.push_back(ListView1Model->row(r.row()).name);
+        x->ExcludeSpec = unselectedLookalikes(*ListView1Model, sorted, x->FileSpec);
         x->Extract();
+        x->ExcludeSpec.clear();
       }
     } else {
       x->FileSpec = ArcReader1->FileSpec;
+      x->ExcludeSpec.clear();
       x->Extract();
     }
   } catch (...) {

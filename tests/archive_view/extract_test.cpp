@@ -296,3 +296,40 @@ TEST_F(ExtractTest, DateAttributeChoices) {
     }
   }
 }
+
+TEST_F(ExtractTest, SelectedMemberWithANonAsciiName) {
+  w->OpenFile(makeZip("u.zip", "", {"plain.txt", "Grüße.txt"}));
+  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  selectRow(1);
+  extract();
+  // zip stores the name's UTF-8 bytes without the UTF-8 flag: it is read in code page 437,
+  // as the listing shows it; the one member selected is the one written.
+  const QStringList written = QDir(dest).entryList(QDir::Files);
+  ASSERT_EQ(written.size(), 1) << written.join(',').toStdString();
+  EXPECT_EQ(written[0], w->ListView1Model->cellText(1, 0));
+  EXPECT_EQ(content(dest + "/" + written[0]), QByteArray(500, 'a') + QString("Grüße.txt").toUtf8());
+  EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+}
+
+TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
+  const QString src = work() + "/masks";
+  QDir().mkpath(src);
+  for (const char* n : {"a1.txt", "a[1].txt", "ab.txt", "a?.txt"}) {
+    QFile f(src + "/" + n);
+    f.open(QIODevice::WriteOnly);
+    f.write(n);
+  }
+  int rc = -1;
+  test::runCommand(("cd '" + src + "' && zip -q -X '" + work() + "/m.zip' a1.txt 'a[1].txt' ab.txt 'a?.txt'").toStdString(), &rc);
+  ASSERT_EQ(rc, 0);
+  w->OpenFile(work() + "/m.zip");
+  ASSERT_EQ(w->ListView1Model->rowCount(), 4);
+  for (int row : {1, 3}) {
+    SCOPED_TRACE(row);
+    QDir(dest).removeRecursively();
+    QDir().mkpath(dest);
+    selectRow(row);
+    extract();
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->ListView1Model->cellText(row, 0)});
+  }
+}
