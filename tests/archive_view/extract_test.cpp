@@ -333,3 +333,21 @@ TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
     EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->ListView1Model->cellText(row, 0)});
   }
 }
+
+TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
+  const QString other = makeZip("other.zip", "", {"x1.txt", "x2.txt", "x3.txt"});
+  w->OpenFile(makeZip("e.zip", "-P secret", {"one.txt"}));
+  dialogs::Overrides o;
+  o.information = [this](const QString&, const QString& t) { infos << t; };
+  o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
+    w->OpenFile(other);
+    EXPECT_EQ(w->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
+    return QStringLiteral("secret");
+  };
+  dialogs::setOverrides(o);
+  extract();
+  EXPECT_EQ(content(dest + "/one.txt"), QByteArray(500, 'a') + "one.txt");
+  EXPECT_EQ(w->ListView1Model->rowCount(), 3);
+  EXPECT_TRUE(w->bextract->isEnabled());
+  EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+}
