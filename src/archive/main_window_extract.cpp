@@ -49,14 +49,14 @@ const WindowExtractor kWindowExtractors[] = {
 // also extract unselected members it happens to match. Those members are excluded by name
 // (an exclusion without mask characters matches only its own name, up to case).
 std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, const QModelIndexList& selected,
-                                              const std::vector<std::string>& spec) {
+                                              const std::vector<std::string>& fileSpec) {
   auto hasMaskChars = [](const std::string& s) { return s.find_first_of("*?") != std::string::npos; };
   auto base = [](const std::string& s) {
     const auto slash = s.rfind('/');
     return slash == std::string::npos ? s : s.substr(slash + 1);
   };
   std::vector<std::string> masks;
-  for (const std::string& s : spec)
+  for (const std::string& s : fileSpec)
     if (hasMaskChars(s)) masks.push_back(s);
   std::vector<std::string> out;
   if (masks.empty()) return out;
@@ -75,7 +75,7 @@ std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, con
                   archive::maskMatches(base(m), base(name));
     if (!lookalike) continue;
     bool clashes = false;  // excluding it would also exclude a selected name
-    for (const std::string& s : spec) clashes = clashes || sameNoCase(s, name);
+    for (const std::string& s : fileSpec) clashes = clashes || sameNoCase(s, name);
     if (!clashes) out.push_back(name);
   }
   return out;
