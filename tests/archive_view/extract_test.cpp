@@ -160,7 +160,9 @@ TEST_F(ExtractTest, OverwriteAnswers) {
     asked.clear();
     extract([](TfrmExtract& d) { d.CheckBox2->setChecked(true); });
     EXPECT_EQ(asked.size(), c.askedCount);
-    if (!asked.isEmpty()) EXPECT_EQ(asked[0], dest + "/a.txt");
+    if (!asked.isEmpty()) {
+      EXPECT_EQ(asked[0], dest + "/a.txt");
+    }
     EXPECT_EQ(content(dest + "/a.txt"), c.aNew ? QByteArray(500, 'a') + "a.txt" : QByteArray("old"));
     EXPECT_EQ(content(dest + "/b.txt"), c.bNew ? QByteArray(500, 'a') + "b.txt" : QByteArray("old"));
     EXPECT_EQ(QFileInfo::exists(dest + "/c.txt"), c.cWritten);
