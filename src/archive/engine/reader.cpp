@@ -6,16 +6,6 @@
 
 namespace quintex::archive {
 
-namespace {
-
-struct BusyMark {
-  bool& flag;
-  explicit BusyMark(bool& f) : flag(f) { flag = true; }
-  ~BusyMark() { flag = false; }
-};
-
-} // namespace
-
 void TArcReader::reportMember(std::int64_t offset, bool addSizes) {
   if (ProcessMessages) ProcessMessages();
   ++count_;

@@ -19,6 +19,14 @@
 
 namespace quintex::archive {
 
+// Marks a component busy for the length of one operation (a second Activate or Extract is
+// refused meanwhile).
+struct BusyMark {
+  bool& flag;
+  explicit BusyMark(bool& f) : flag(f) { flag = true; }
+  ~BusyMark() { flag = false; }
+};
+
 class TZipCommon {
 public:
   using ErrorEvent = std::function<void(TZipCommon& sender, const std::string& fileName,

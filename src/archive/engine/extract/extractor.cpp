@@ -11,12 +11,6 @@ namespace quintex::archive {
 
 namespace {
 
-struct BusyMark {
-  bool& flag;
-  explicit BusyMark(bool& f) : flag(f) { flag = true; }
-  ~BusyMark() { flag = false; }
-};
-
 std::string parentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
