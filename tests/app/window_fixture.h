@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QPointer>
 #include <QSettings>
@@ -50,6 +51,25 @@ protected:
   QString makeFile(const QString& relative, const QByteArray& bytes = "x") {
     writeDataFile("../work/" + relative, bytes);
     return QDir::cleanPath(work() + "/" + relative);
+  }
+
+  // An archive made by zip (with `zipArgs`) of members under a scratch folder: each member holds
+  // `filler` bytes of "a" and its own name, a member named "...empty.txt" nothing.
+  QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members,
+                  int filler = 1000) {
+    const QString src = work() + "/src-" + name;
+    for (const QString& m : members) {
+      QDir().mkpath(QFileInfo(src + "/" + m).path());
+      QFile f(src + "/" + m);
+      f.open(QIODevice::WriteOnly);
+      f.write(m.endsWith("empty.txt") ? QByteArray() : QByteArray(filler, 'a') + m.toUtf8());
+    }
+    const QString zip = work() + "/" + name;
+    int rc = -1;
+    test::runCommand(("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " +
+                      members.join(' ')).toStdString(), &rc);
+    EXPECT_EQ(rc, 0);
+    return zip;
   }
 
   std::unique_ptr<TForm1> window;

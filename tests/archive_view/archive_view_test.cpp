@@ -34,21 +34,6 @@ protected:
     dialogs::setOverrides({});
     MainWindowTest::TearDown();
   }
-  // Makes an archive with zip from files under a scratch folder; returns its path.
-  QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members) {
-    const QString src = work() + "/src-" + name;
-    for (const QString& m : members) {
-      QDir().mkpath(QFileInfo(src + "/" + m).path());
-      QFile f(src + "/" + m);
-      f.open(QIODevice::WriteOnly);
-      f.write(m.endsWith("empty.txt") ? QByteArray() : QByteArray(1000, 'a') + m.toUtf8());
-    }
-    const QString zip = work() + "/" + name;
-    int rc = -1;
-    test::runCommand(("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " + members.join(' ')).toStdString(), &rc);
-    EXPECT_EQ(rc, 0);
-    return zip;
-  }
   QString cell(int row, int column) const { return w->ListView1Model->cellText(row, column); }
   QStringList column(int c) const {
     QStringList out;

@@ -63,20 +63,6 @@ protected:
     dialogs::setOverrides({});
     MainWindowTest::TearDown();
   }
-  QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members) {
-    const QString src = work() + "/src-" + name;
-    for (const QString& m : members) {
-      QDir().mkpath(QFileInfo(src + "/" + m).path());
-      QFile f(src + "/" + m);
-      f.open(QIODevice::WriteOnly);
-      f.write(QByteArray(500, 'a') + m.toUtf8());
-    }
-    const QString zip = work() + "/" + name;
-    int rc = -1;
-    test::runCommand(("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " + members.join(' ')).toStdString(), &rc);
-    EXPECT_EQ(rc, 0);
-    return zip;
-  }
   void selectRow(int row) {
     w->ListView1->selectionModel()->select(w->ListView1Model->index(row, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -94,6 +80,9 @@ protected:
     w->menuItem("Extract1")->trigger();
   }
 
+  QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members) {
+    return MainWindowTest::makeZip(name, zipArgs, members, 500);
+  }
   TForm1* w = nullptr;
   QString dest;
   QStringList infos, prompts, asked;
