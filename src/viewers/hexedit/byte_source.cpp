@@ -12,7 +12,8 @@ namespace quintex::hexedit {
 std::size_t MemoryByteSource::read(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
   if (offset >= bytes_.size()) return 0;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset));
-  std::memcpy(out, bytes_.data() + offset, n);
+  // A read of nothing may come with no buffer at all; memcpy must not see a null pointer.
+  if (n != 0) std::memcpy(out, bytes_.data() + offset, n);
   return n;
 }
 
