@@ -5,6 +5,7 @@
 #include "platform/error_guard.h"
 #include "support/app_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,9 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return *window;
   }
+
+  // A menu item of the running window by its objectName; null when there is none.
+  QAction* menuAction(const QString& name) const { return window->findChild<QAction*>(name); }
 
   // The history as stored, Item0 to Item5.
   QStringList storedHistory() const {
