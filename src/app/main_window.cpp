@@ -85,6 +85,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::buildControls() {
+  // Made first so that it goes first: the panes holding its widgets are deleted after it, and
+  // none of their last signals reaches it.
+  Browser = new FolderBrowser(this);
   buildToolBar();
 
   StatusBar1 = new StatusPanels(this);
@@ -110,7 +113,6 @@ void TForm1::buildControls() {
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
   leftLayout->addWidget(Splitter2);
 
-  Browser = new FolderBrowser(this);
   Splitter2->addWidget(Browser->tree);
 
   PanelRight = named(new QWidget(Splitter1), "PanelRight");
