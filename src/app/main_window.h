@@ -133,8 +133,8 @@ public:
 
   MainMenuItems Menu;
   QMenu* FileMenu = nullptr;  // Menu.File1
-  // An item by its objectName. Only the content viewers' code still looks items up this way;
-  // it goes once that code uses Menu.
+  // An item by its objectName. Only the code of the content viewers and the archive view
+  // still looks items up this way; it goes once that code uses Menu.
   QAction* menuItem(const QString& name) const;
 
   // The dialogs that live as long as the window, in the order they were created.

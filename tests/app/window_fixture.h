@@ -13,6 +13,13 @@
 #include <QPointer>
 #include <QSettings>
 #include <memory>
+#include <ostream>
+
+namespace quintex {
+// Failed comparisons show the modes by their numbers.
+inline void PrintTo(WindowLayout value, std::ostream* os) { *os << static_cast<int>(value); }
+inline void PrintTo(ListViewStyle value, std::ostream* os) { *os << static_cast<int>(value); }
+} // namespace quintex
 
 namespace quintex::test {
 
