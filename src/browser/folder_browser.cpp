@@ -264,11 +264,6 @@ QString FolderBrowser::selectedPath() const {
   return row < 0 ? QString() : listModel->fullPath(row);
 }
 
-QString FolderBrowser::selectedSearchResult() const {
-  const QList<QTreeWidgetItem*> selected = slist->selectedItems();
-  return selected.isEmpty() ? QString() : selected.first()->text(0);
-}
-
 void FolderBrowser::selectRowQuietly(int row) {
   listChangeQuiet_ = true;
   if (row >= 0 && row < listModel->rowCount()) {

@@ -48,8 +48,9 @@ public:
   QStackedWidget* slistStack = nullptr;
 
   // --- The tree -------------------------------------------------------------------------------
-  // Moves the tree to `folder`; the list follows. Throws "Error setting path: ..." for a path
-  // that is not a folder.
+  // Moves the tree to `folder`; the list follows and folderEntered reports it (nothing when
+  // the tree is there already). Throws "Error setting path: ..." for a path that is not a
+  // folder.
   void setPath(const QString& folder);
   QString path() const;
   // Moves the tree to the parent folder; nothing at the root.
@@ -62,8 +63,6 @@ public:
   int selectedRow() const;
   // Selects `row` (none for a row out of range) without reporting it as the user's choice.
   void selectRowQuietly(int row);
-  // The entry of the search results selected, empty when none is.
-  QString selectedSearchResult() const;
   // "*.txt,*.doc," or "*.*,": the list shows the admitted entries.
   void setFilter(const QString& pattern);
   // A sort request for column 0..3 (see FolderListModel::sortBy); the selected entry stays,
