@@ -8,7 +8,6 @@
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "browser/favourites_dialogs.h"
-#include "browser/folder_list_model.h"
 #include "viewers/hexedit/hex_editor.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
@@ -17,8 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,14 +24,11 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace quintex {
@@ -91,6 +85,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::buildControls() {
+  // Made first so that it goes first: the panes holding its widgets are deleted after it, and
+  // none of their last signals reaches it.
+  Browser = new FolderBrowser(this);
   buildToolBar();
 
   StatusBar1 = new StatusPanels(this);
@@ -116,17 +113,7 @@ void TForm1::buildControls() {
   Splitter2->setObjectName(QStringLiteral("Splitter2"));
   leftLayout->addWidget(Splitter2);
 
-  tree = new QTreeView(Splitter2);
-  tree->setObjectName(QStringLiteral("tree"));
-  treeModel = new QFileSystemModel(tree);
-  treeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
-  treeModel->setReadOnly(true);
-  treeModel->setRootPath(QStringLiteral("/"));
-  tree->setModel(treeModel);
-  for (int c = 1; c < treeModel->columnCount(); ++c) tree->hideColumn(c);
-  tree->setHeaderHidden(true);
-  tree->setRootIndex(treeModel->index(QStringLiteral("/")).parent());
-  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  Splitter2->addWidget(Browser->tree);
 
   PanelRight = named(new QWidget(Splitter1), "PanelRight");
   auto* rightLayout = new QVBoxLayout(PanelRight);
@@ -141,43 +128,7 @@ void TForm1::buildControls() {
   PanelRightTop = named(new QWidget(Splitter3), "PanelRightTop");
   auto* topLayout = new QVBoxLayout(PanelRightTop);
   topLayout->setContentsMargins(0, 0, 0, 0);
-  PageControl1 = new QTabWidget(PanelRightTop);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  topLayout->addWidget(PageControl1);
-  TabSheet1 = named(new QWidget, "TabSheet1");
-  TabSheet2 = named(new QWidget, "TabSheet2");
-  PageControl1->addTab(TabSheet1, QStringLiteral("FileList"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("SearchResult"));
-
-  list = new QTableView(TabSheet1);
-  list->setObjectName(QStringLiteral("list"));
-  listModel = new FolderListModel(list);
-  list->setModel(listModel);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setShowGrid(true);
-  list->setWordWrap(false);
-  list->verticalHeader()->hide();
-  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
-  list->horizontalHeader()->setHighlightSections(false);
-  list->setColumnWidth(FolderListModel::NameColumn, 240);
-  list->setColumnWidth(FolderListModel::DateColumn, 150);
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  (new QVBoxLayout(TabSheet1))->addWidget(list);
-  TabSheet1->layout()->setContentsMargins(0, 0, 0, 0);
-
-  slist = new QTreeWidget(TabSheet2);
-  slist->setObjectName(QStringLiteral("slist"));
-  slist->setRootIsDecorated(false);
-  slist->setSelectionBehavior(QAbstractItemView::SelectRows);
-  slist->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size(Bytes)"),
-                          QStringLiteral("Type"), QStringLiteral("Modify Time")});
-  const int widths[] = {260, 100, 100, 100};
-  for (int c = 0; c < 4; ++c) slist->setColumnWidth(c, widths[c]);
-  slist->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  connect(slist, &QTreeWidget::itemSelectionChanged, this, [this] { guard([this] { slistSelectItem(); }); });
-  (new QVBoxLayout(TabSheet2))->addWidget(slist);
-  TabSheet2->layout()->setContentsMargins(0, 0, 0, 0);
+  topLayout->addWidget(Browser->PageControl1);
 
   buildContentPane();
 
@@ -281,8 +232,9 @@ void TForm1::createLivingDialogs() {
     QDialog* d;
     if (qstrcmp(name, "TForm5") == 0) {
       d = Form5 = new TForm5(this);
+      connect(Form5, &TForm5::folderListChanged, this, [this] { guard([this] { RebuildFolderMenu(); }); });
     } else if (qstrcmp(name, "TForm6") == 0) {
-      d = Form6 = new TForm6(this, Form5);
+      d = Form6 = new TForm6(this);
       Form5->setAddDialog(Form6);
     } else if (qstrcmp(name, "TfrmExtract") == 0) {
       d = frmExtract = new TfrmExtract(this);

@@ -1,9 +1,11 @@
 #pragma once
 // TForm1, the main window: it owns the controls, the shared state of the viewer and the
-// dialogs, and wires their events. Each subsystem's part of the window's behaviour is defined
-// in that subsystem's folder (main_window_<subsystem>.cpp).
+// dialogs, and wires their events. The folder browser pane is a FolderBrowser the window owns;
+// the window keeps the commands that drive it.
 #include "app/history.h"
+#include "app/main_menu.h"
 #include "app/settings.h"
+#include "browser/folder_browser.h"
 #include "viewers/text_file.h"
 #include "app/splash.h"
 
@@ -14,29 +16,25 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QComboBox;
 class QDialog;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
-class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTabWidget;
-class QTableView;
 class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-class QTreeWidget;
 class THexEditor;
 
 namespace quintex {
@@ -46,12 +44,17 @@ class TCustomExtractor;
 }
 
 class ArchiveListModel;
-class FolderListModel;
 class StatusPanels;
 class TForm5;
 class TfrmExtract;
 class TfrmOverwrite;
 class TForm6;
+
+// The window's arrangements of tree, file list and content pane. The numbers are the ones the
+// menus carry; settings store them less one.
+enum class WindowLayout { TreeListLeft = 1, TreeLeft = 2, ListLeft = 3, NoLeft = 4, OnlyContent = 5 };
+// The layout a number names, none for a number outside 1..5.
+std::optional<WindowLayout> windowLayoutOf(int number);
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -75,8 +78,8 @@ public:
   HistoryList History;      // HistoryList of the design: newest first, at most six
   bool SearchRunning = false;
   std::vector<std::string> FilterList;
-  int ListViewMode = 0;     // 1 Details, 2 List, 3 Large Icon, 4 Small Icon
-  int LayoutMode = 2;       // 1..5
+  ListViewStyle ListViewMode = ListViewStyle::Unset;
+  WindowLayout LayoutMode = WindowLayout::TreeLeft;
   float ZoomScale = 1.0f;
   qint32 ZoomIndex = -1;
   double ZoomLevels[20] = {};
@@ -95,21 +98,12 @@ public:
   QWidget* PanelLeft = nullptr;
   QSplitter* Splitter1 = nullptr;
   QSplitter* Splitter2 = nullptr;
-  QTreeView* tree = nullptr;
-  QFileSystemModel* treeModel = nullptr;
   QWidget* PanelRight = nullptr;
   QWidget* PanelRightTop = nullptr;
-  QTabWidget* PageControl1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QTableView* list = nullptr;          // the file list in Details style
-  QListView* listIcons = nullptr;      // the same list in the List and icon styles
-  QStackedWidget* listStack = nullptr; // shows one of the two
-  FolderListModel* listModel = nullptr;
-  QTreeWidget* slist = nullptr;
-  QListView* slistIcons = nullptr;
-  QStackedWidget* slistStack = nullptr;
   QSplitter* Splitter3 = nullptr;
+  // The folder tree (in Splitter2) and the tabs of file list and search results (in
+  // PanelRightTop).
+  FolderBrowser* Browser = nullptr;
   QStackedWidget* pcontent = nullptr;
   QWidget* Panel3 = nullptr;
   QLabel* Label1 = nullptr;
@@ -137,9 +131,11 @@ public:
         *popmenuZip = nullptr;
   QTimer* Timer1 = nullptr;
 
-  // Menu items by name (objectName of the QAction).
+  MainMenuItems Menu;
+  QMenu* FileMenu = nullptr;  // Menu.File1
+  // An item by its objectName. Only the code of the content viewers and the archive view
+  // still looks items up this way; it goes once that code uses Menu.
   QAction* menuItem(const QString& name) const;
-  QMenu* FileMenu = nullptr;
 
   // The dialogs that live as long as the window, in the order they were created.
   std::vector<QPointer<QDialog>> LivingDialogs;
@@ -229,10 +225,10 @@ public:
   void treeClick();
   void upClick();
   void listColumnClick(int column);
-  void SetLayout(int value);
+  void SetLayout(WindowLayout value);
   void layoutClick();
   void SortFileList(int column);
-  void SetListViewMode(int mode);
+  void SetListViewMode(ListViewStyle mode);
   void bviewtypeClick();
   void bnextClick();
   void bprevClick();
@@ -273,8 +269,7 @@ private:
   void listArchive(const QString& path);
   void bindExtractor(archive::TCustomExtractor& x);
   void setExtractCommandsEnabled(bool on);
-  void buildFileListViews();
-  void setListRowQuietly(int row);
+  void showFileCount();
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
@@ -290,7 +285,6 @@ private:
   bool extracting_ = false;
   bool closeAfterExtract_ = false;
   std::vector<std::pair<std::string, std::shared_ptr<archive::TCustomExtractor>>> extractors_;
-  bool listChangeQuiet_ = false;
   void appendTextChunk(quint64 generation);
   quint64 textLoadGeneration_ = 0;
   QString pendingText_;        // the part of the text not yet in the view  // a selection restored by the program shows nothing anew

@@ -32,7 +32,7 @@ void TForm1::RebuildHistoryMenu() {
     items[i]->setObjectName({});  // gone for findChild at once; deleted once its click returns
     items[i]->deleteLater();
   }
-  QAction* exit = menuItem(QStringLiteral("Exit1"));
+  QAction* exit = Menu.Exit1;
   const auto& entries = History.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // The caption is "&<n>:<path>"; an "&" inside the path is doubled so it shows as itself.

@@ -50,10 +50,14 @@ void TForm1::FormShow() {
       SetTreePath(QDir::homePath());
     }
   });
-  step([this] { SetLayout(Settings.layout + 1); });
+  step([this] {
+    if (const auto value = windowLayoutOf(Settings.layout + 1)) SetLayout(*value);
+  });
   step([this] { SetDisplayMode(0); });
   step([this] { SortFileList(Settings.sortBy); });
-  step([this] { SetListViewMode(Settings.viewMode + 1); });
+  step([this] {
+    if (const auto mode = listViewStyleOf(Settings.viewMode + 1)) SetListViewMode(*mode);
+  });
   step([this] {
     const auto lines =
         loadFilterList(QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());

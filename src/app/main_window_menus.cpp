@@ -1,8 +1,11 @@
 // The tool bar and the main menu of the main window, built from tables.
 #include "main_window.h"
 
+#include "app/main_menu.h"
+
 #include "app/about_dialog.h"
 #include "app/product.h"
+#include "app/settings_dialog.h"
 #include "app/splash.h"
 #include "app/status_panels.h"
 #include "platform/data_dir.h"
@@ -36,133 +39,135 @@ struct MenuRow {
   const char* caption;
   const char* shortcut;
   const char* group;  // radio group, or nullptr
+  QAction* MainMenuItems::*item;  // where the item goes, or nullptr (separators)
+  QMenu* MainMenuItems::*menu;    // where a menu or submenu goes, or nullptr
 };
 
 // clang-format off
 constexpr MenuRow kMenu[] = {
-    {kTop, "File1", "&File", nullptr, nullptr},
-    {kCheckable | kChecked, "Normal1", "Normal", "Ctrl+Alt+N", "mode"},
-    {kCheckable, "Ascii1", "Ascii", "Ctrl+Alt+A", "mode"},
-    {kCheckable, "Hex1", "Hex", "Ctrl+Alt+H", "mode"},
-    {kSeparator, "N1", nullptr, nullptr, nullptr},
-    {0, "Previousfile1", "&Previous file", "F11", nullptr},
-    {0, "Nextfile1", "&Next file", "F12", nullptr},
-    {kSeparator, "N2", nullptr, nullptr, nullptr},
-    {0, "Exit1", "E&xit", "Ctrl+Alt+X", nullptr},
+    {kTop, "File1", "&File", nullptr, nullptr, nullptr, &MainMenuItems::File1},
+    {kCheckable | kChecked, "Normal1", "Normal", "Ctrl+Alt+N", "mode", &MainMenuItems::Normal1, nullptr},
+    {kCheckable, "Ascii1", "Ascii", "Ctrl+Alt+A", "mode", &MainMenuItems::Ascii1, nullptr},
+    {kCheckable, "Hex1", "Hex", "Ctrl+Alt+H", "mode", &MainMenuItems::Hex1, nullptr},
+    {kSeparator, "N1", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, "Previousfile1", "&Previous file", "F11", nullptr, &MainMenuItems::Previousfile1, nullptr},
+    {0, "Nextfile1", "&Next file", "F12", nullptr, &MainMenuItems::Nextfile1, nullptr},
+    {kSeparator, "N2", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, "Exit1", "E&xit", "Ctrl+Alt+X", nullptr, &MainMenuItems::Exit1, nullptr},
 
-    {kTop, "View1", "&View", nullptr, nullptr},
-    {kCheckable | kChecked, "viewSB", "StatusBar", nullptr, nullptr},
-    {kSeparator, "N3", nullptr, nullptr, nullptr},
-    {kCheckable, "menuVV1", "Details", nullptr, "view"},
-    {kCheckable, "menuVV2", "List", nullptr, "view"},
-    {kCheckable, "menuVV3", "Large Icon", nullptr, "view"},
-    {kCheckable, "menuVV4", "Small Icon", nullptr, "view"},
-    {kSub, "Sort1", "&Sort", nullptr, nullptr},
-    {kCheckable, "ByName1", "By &Name", nullptr, "sort"},
-    {kCheckable, "BySize1", "By Si&ze", nullptr, "sort"},
-    {kCheckable, "ByType1", "By &Type", nullptr, "sort"},
-    {kCheckable, "ByDate1", "By &Date", nullptr, "sort"},
-    {kEndSub, nullptr, nullptr, nullptr, nullptr},
-    {kSeparator, "N4", nullptr, nullptr, nullptr},
-    {kCheckable, "menuV1", "Left:Tree+List   Right:Content", nullptr, "layout"},
-    {kCheckable | kChecked, "menuV2", "Left:Tree   Right:List+Content", nullptr, "layout"},
-    {kCheckable, "menuV3", "Left:List   Right:Content", nullptr, "layout"},
-    {kCheckable, "menuV4", "Left:None   Right:List+Content", nullptr, "layout"},
-    {kCheckable, "menuV5", "Only Content", nullptr, "layout"},
-    {kSeparator, "N5", nullptr, nullptr, nullptr},
-    {kCheckable | kChecked, "ShowFileListsGrids1", "Show grid ", nullptr, nullptr},
+    {kTop, "View1", "&View", nullptr, nullptr, nullptr, &MainMenuItems::View1},
+    {kCheckable | kChecked, "viewSB", "StatusBar", nullptr, nullptr, &MainMenuItems::viewSB, nullptr},
+    {kSeparator, "N3", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kCheckable, "menuVV1", "Details", nullptr, "view", &MainMenuItems::menuVV1, nullptr},
+    {kCheckable, "menuVV2", "List", nullptr, "view", &MainMenuItems::menuVV2, nullptr},
+    {kCheckable, "menuVV3", "Large Icon", nullptr, "view", &MainMenuItems::menuVV3, nullptr},
+    {kCheckable, "menuVV4", "Small Icon", nullptr, "view", &MainMenuItems::menuVV4, nullptr},
+    {kSub, "Sort1", "&Sort", nullptr, nullptr, &MainMenuItems::Sort1, &MainMenuItems::Sort1Menu},
+    {kCheckable, "ByName1", "By &Name", nullptr, "sort", &MainMenuItems::ByName1, nullptr},
+    {kCheckable, "BySize1", "By Si&ze", nullptr, "sort", &MainMenuItems::BySize1, nullptr},
+    {kCheckable, "ByType1", "By &Type", nullptr, "sort", &MainMenuItems::ByType1, nullptr},
+    {kCheckable, "ByDate1", "By &Date", nullptr, "sort", &MainMenuItems::ByDate1, nullptr},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kSeparator, "N4", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kCheckable, "menuV1", "Left:Tree+List   Right:Content", nullptr, "layout", &MainMenuItems::menuV1, nullptr},
+    {kCheckable | kChecked, "menuV2", "Left:Tree   Right:List+Content", nullptr, "layout", &MainMenuItems::menuV2, nullptr},
+    {kCheckable, "menuV3", "Left:List   Right:Content", nullptr, "layout", &MainMenuItems::menuV3, nullptr},
+    {kCheckable, "menuV4", "Left:None   Right:List+Content", nullptr, "layout", &MainMenuItems::menuV4, nullptr},
+    {kCheckable, "menuV5", "Only Content", nullptr, "layout", &MainMenuItems::menuV5, nullptr},
+    {kSeparator, "N5", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kCheckable | kChecked, "ShowFileListsGrids1", "Show grid ", nullptr, nullptr, &MainMenuItems::ShowFileListsGrids1, nullptr},
 
-    {kTop, "Config1", "&Config", nullptr, nullptr},
-    {kDisabled, "Font1", "&Font...", nullptr, nullptr},
-    {0, "config2", "&Config...", nullptr, nullptr},
+    {kTop, "Config1", "&Config", nullptr, nullptr, nullptr, &MainMenuItems::Config1},
+    {kDisabled, "Font1", "&Font...", nullptr, nullptr, &MainMenuItems::Font1, nullptr},
+    {0, "config2", "&Config...", nullptr, nullptr, &MainMenuItems::config2, nullptr},
 
-    {kTop, "Edit2Menu", "&Edit", nullptr, nullptr},
-    {kDisabled, "Undo1", "&Undo", "Ctrl+Z", nullptr},
-    {kDisabled, "Redo1", "&Redo", "Shift+Ctrl+Z", nullptr},
-    {kSeparator, "N6", nullptr, nullptr, nullptr},
-    {kDisabled, "Cut1", "&Cut", "Ctrl+X", nullptr},
-    {kDisabled, "Copy1", "Cop&y", "Ctrl+C", nullptr},
-    {kDisabled, "Paste1", "&Paste", "Ctrl+V", nullptr},
-    {kDisabled, "SelectAll1", "Select All", "Ctrl+A", nullptr},
-    {kSeparator, "N7", nullptr, nullptr, nullptr},
-    {kDisabled, "Find1", "&Find...", "Ctrl+F", nullptr},
-    {kDisabled, "FindAgain1", "Find Again", "F3", nullptr},
-    {kSeparator, "N8", nullptr, nullptr, nullptr},
-    {kDisabled, "Save1", "&Save", "Ctrl+S", nullptr},
-    {kDisabled, "SaveAs1", "Save &As...", nullptr, nullptr},
-    {kSeparator, "N9", nullptr, nullptr, nullptr},
-    {kCheckable | kChecked | kDisabled, "Wrap1", "Wrap", nullptr, nullptr},
-    {kCheckable | kDisabled, "UTF81", "UTF8", nullptr, nullptr},
+    {kTop, "Edit2Menu", "&Edit", nullptr, nullptr, nullptr, &MainMenuItems::Edit2Menu},
+    {kDisabled, "Undo1", "&Undo", "Ctrl+Z", nullptr, &MainMenuItems::Undo1, nullptr},
+    {kDisabled, "Redo1", "&Redo", "Shift+Ctrl+Z", nullptr, &MainMenuItems::Redo1, nullptr},
+    {kSeparator, "N6", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Cut1", "&Cut", "Ctrl+X", nullptr, &MainMenuItems::Cut1, nullptr},
+    {kDisabled, "Copy1", "Cop&y", "Ctrl+C", nullptr, &MainMenuItems::Copy1, nullptr},
+    {kDisabled, "Paste1", "&Paste", "Ctrl+V", nullptr, &MainMenuItems::Paste1, nullptr},
+    {kDisabled, "SelectAll1", "Select All", "Ctrl+A", nullptr, &MainMenuItems::SelectAll1, nullptr},
+    {kSeparator, "N7", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Find1", "&Find...", "Ctrl+F", nullptr, &MainMenuItems::Find1, nullptr},
+    {kDisabled, "FindAgain1", "Find Again", "F3", nullptr, &MainMenuItems::FindAgain1, nullptr},
+    {kSeparator, "N8", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Save1", "&Save", "Ctrl+S", nullptr, &MainMenuItems::Save1, nullptr},
+    {kDisabled, "SaveAs1", "Save &As...", nullptr, nullptr, &MainMenuItems::SaveAs1, nullptr},
+    {kSeparator, "N9", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kCheckable | kChecked | kDisabled, "Wrap1", "Wrap", nullptr, nullptr, &MainMenuItems::Wrap1, nullptr},
+    {kCheckable | kDisabled, "UTF81", "UTF8", nullptr, nullptr, &MainMenuItems::UTF81, nullptr},
 
-    {kTop, "Zoom1", "&Image", nullptr, nullptr},
-    {kDisabled, "More1", "More", "Ctrl+I", nullptr},
-    {kDisabled, "Less1", "Less", "Ctrl+O", nullptr},
-    {kCheckable | kDisabled, "ActualSize1", "Actual Size", "Ctrl+Alt+I", "fit"},
-    {kCheckable | kChecked | kDisabled, "AutoBestfit1", "Best fit", "Ctrl+Alt+O", "fit"},
-    {kSeparator, "N10", nullptr, nullptr, nullptr},
-    {kDisabled, "Rotate1", "Rotate 90", "Ctrl+R", nullptr},
-    {kDisabled, "RorateLeft1", "Rorate -90", "Ctrl+L", nullptr},
-    {kDisabled, "UpDownmirror1", "Up-Down mirror", nullptr, nullptr},
-    {kDisabled, "LeftRightmirror1", "Left-Right mirror", nullptr, nullptr},
-    {kSeparator, "N11", nullptr, nullptr, nullptr},
-    {kSub | kDisabled, "SettoWallPaper1", "Set WallPaper", nullptr, nullptr},
-    {0, "Centered1", "Centered", nullptr, nullptr},
-    {0, "Tiled1", "Tiled", nullptr, nullptr},
-    {0, "Streched1", "Streched", nullptr, nullptr},
-    {kEndSub, nullptr, nullptr, nullptr, nullptr},
-    {kDisabled, "SaveasaJPEG1", "Save as a JPEG...", nullptr, nullptr},
-    {kDisabled, "SaveasaBMP1", "Save as a BMP...", nullptr, nullptr},
+    {kTop, "Zoom1", "&Image", nullptr, nullptr, nullptr, &MainMenuItems::Zoom1},
+    {kDisabled, "More1", "More", "Ctrl+I", nullptr, &MainMenuItems::More1, nullptr},
+    {kDisabled, "Less1", "Less", "Ctrl+O", nullptr, &MainMenuItems::Less1, nullptr},
+    {kCheckable | kDisabled, "ActualSize1", "Actual Size", "Ctrl+Alt+I", "fit", &MainMenuItems::ActualSize1, nullptr},
+    {kCheckable | kChecked | kDisabled, "AutoBestfit1", "Best fit", "Ctrl+Alt+O", "fit", &MainMenuItems::AutoBestfit1, nullptr},
+    {kSeparator, "N10", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Rotate1", "Rotate 90", "Ctrl+R", nullptr, &MainMenuItems::Rotate1, nullptr},
+    {kDisabled, "RorateLeft1", "Rorate -90", "Ctrl+L", nullptr, &MainMenuItems::RorateLeft1, nullptr},
+    {kDisabled, "UpDownmirror1", "Up-Down mirror", nullptr, nullptr, &MainMenuItems::UpDownmirror1, nullptr},
+    {kDisabled, "LeftRightmirror1", "Left-Right mirror", nullptr, nullptr, &MainMenuItems::LeftRightmirror1, nullptr},
+    {kSeparator, "N11", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kSub | kDisabled, "SettoWallPaper1", "Set WallPaper", nullptr, nullptr, &MainMenuItems::SettoWallPaper1, &MainMenuItems::SettoWallPaper1Menu},
+    {0, "Centered1", "Centered", nullptr, nullptr, &MainMenuItems::Centered1, nullptr},
+    {0, "Tiled1", "Tiled", nullptr, nullptr, &MainMenuItems::Tiled1, nullptr},
+    {0, "Streched1", "Streched", nullptr, nullptr, &MainMenuItems::Streched1, nullptr},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "SaveasaJPEG1", "Save as a JPEG...", nullptr, nullptr, &MainMenuItems::SaveasaJPEG1, nullptr},
+    {kDisabled, "SaveasaBMP1", "Save as a BMP...", nullptr, nullptr, &MainMenuItems::SaveasaBMP1, nullptr},
 
-    {kTop, "Media1", "&Music", nullptr, nullptr},
-    {kHidden, "Addfiletoplaylist1", "Add file to playlist", nullptr, nullptr},
-    {kDisabled, "ModifyPlayList1", "Edit playlist", nullptr, nullptr},
-    {kSub | kDisabled, "PlayPlayList1", "Play a playlist", nullptr, nullptr},
-    {kEndSub, nullptr, nullptr, nullptr, nullptr},
-    {kDisabled, "Stopplay1", "Stop play", nullptr, nullptr},
+    {kTop, "Media1", "&Music", nullptr, nullptr, nullptr, &MainMenuItems::Media1},
+    {kHidden, "Addfiletoplaylist1", "Add file to playlist", nullptr, nullptr, &MainMenuItems::Addfiletoplaylist1, nullptr},
+    {kDisabled, "ModifyPlayList1", "Edit playlist", nullptr, nullptr, &MainMenuItems::ModifyPlayList1, nullptr},
+    {kSub | kDisabled, "PlayPlayList1", "Play a playlist", nullptr, nullptr, &MainMenuItems::PlayPlayList1, &MainMenuItems::PlayPlayList1Menu},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Stopplay1", "Stop play", nullptr, nullptr, &MainMenuItems::Stopplay1, nullptr},
 
-    {kTop, "Tools1", "&Tools", nullptr, nullptr},
-    {kDisabled, "Searchfiles1", "Search files in disk...", nullptr, nullptr},
-    {kDisabled, "Copysearchedfilestonewfolder1", "Copy found files to new folder...", nullptr, nullptr},
-    {kSeparator, "N12", nullptr, nullptr, nullptr},
-    {kDisabled, "convert1", "Number &convert...", nullptr, nullptr},
-    {kDisabled, "Asciitable1", "&ASCII Table...", nullptr, nullptr},
-    {kSeparator, "N13", nullptr, nullptr, nullptr},
-    {kDisabled, "ExtracttextfromPDF1", "Extract Text from PDF...", nullptr, nullptr},
-    {kDisabled, "FileNamemanager1", "FileName Manager...", nullptr, nullptr},
-    {kDisabled, "ConvertWAVtoMP31", "Convert WAV to MP3...", nullptr, nullptr},
-    {kSeparator, "N14", nullptr, nullptr, nullptr},
-    {kDisabled, "Extract1", "Zip E&xtract...", nullptr, nullptr},
-    {kHidden, "FileTypeDictionary1", "File Type Dictionary", nullptr, nullptr},
-    {0, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr},
+    {kTop, "Tools1", "&Tools", nullptr, nullptr, nullptr, &MainMenuItems::Tools1},
+    {kDisabled, "Searchfiles1", "Search files in disk...", nullptr, nullptr, &MainMenuItems::Searchfiles1, nullptr},
+    {kDisabled, "Copysearchedfilestonewfolder1", "Copy found files to new folder...", nullptr, nullptr, &MainMenuItems::Copysearchedfilestonewfolder1, nullptr},
+    {kSeparator, "N12", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "convert1", "Number &convert...", nullptr, nullptr, &MainMenuItems::convert1, nullptr},
+    {kDisabled, "Asciitable1", "&ASCII Table...", nullptr, nullptr, &MainMenuItems::Asciitable1, nullptr},
+    {kSeparator, "N13", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "ExtracttextfromPDF1", "Extract Text from PDF...", nullptr, nullptr, &MainMenuItems::ExtracttextfromPDF1, nullptr},
+    {kDisabled, "FileNamemanager1", "FileName Manager...", nullptr, nullptr, &MainMenuItems::FileNamemanager1, nullptr},
+    {kDisabled, "ConvertWAVtoMP31", "Convert WAV to MP3...", nullptr, nullptr, &MainMenuItems::ConvertWAVtoMP31, nullptr},
+    {kSeparator, "N14", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kDisabled, "Extract1", "Zip E&xtract...", nullptr, nullptr, &MainMenuItems::Extract1, nullptr},
+    {kHidden, "FileTypeDictionary1", "File Type Dictionary", nullptr, nullptr, &MainMenuItems::FileTypeDictionary1, nullptr},
+    {0, "SaveafileasHEXmode1", "Save current file in HEX mode", nullptr, nullptr, &MainMenuItems::SaveafileasHEXmode1, nullptr},
 
-    {kTop, "Favourate1", "F&olders", nullptr, nullptr},
-    {0, "EditFolderList1", "Edit FolderList", nullptr, nullptr},
-    {kSeparator, "N15", nullptr, nullptr, nullptr},
-    {kSub, "Folders1", "Folders", nullptr, nullptr},
-    {kEndSub, nullptr, nullptr, nullptr, nullptr},
+    {kTop, "Favourate1", "F&olders", nullptr, nullptr, nullptr, &MainMenuItems::Favourate1},
+    {0, "EditFolderList1", "Edit FolderList", nullptr, nullptr, &MainMenuItems::EditFolderList1, nullptr},
+    {kSeparator, "N15", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {kSub, "Folders1", "Folders", nullptr, nullptr, &MainMenuItems::Folders1, &MainMenuItems::Folders1Menu},
+    {kEndSub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 
-    {kTop, "Help1", "&Help", nullptr, nullptr},
-    {0, "Help2", "&Help", nullptr, nullptr},
-    {0, "OnlineHelp1", "&Online Help", nullptr, nullptr},
-    {0, "GotoHomepage1", "Go to the Homepage", nullptr, nullptr},
-    {0, "Mailto1", nullptr, nullptr, nullptr},  // caption: "Mail to:" and the address
-    {kSeparator, "N16", nullptr, nullptr, nullptr},
-    {0, "About1", "&About...", nullptr, nullptr},
+    {kTop, "Help1", "&Help", nullptr, nullptr, nullptr, &MainMenuItems::Help1},
+    {0, "Help2", "&Help", nullptr, nullptr, &MainMenuItems::Help2, nullptr},
+    {0, "OnlineHelp1", "&Online Help", nullptr, nullptr, &MainMenuItems::OnlineHelp1, nullptr},
+    {0, "GotoHomepage1", "Go to the Homepage", nullptr, nullptr, &MainMenuItems::GotoHomepage1, nullptr},
+    {0, "Mailto1", nullptr, nullptr, nullptr, &MainMenuItems::Mailto1, nullptr},  // caption: "Mail to:" and the address
+    {kSeparator, "N16", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, "About1", "&About...", nullptr, nullptr, &MainMenuItems::About1, nullptr},
 };
 
 // Pop-up menus: view style and layout of the tool buttons.
 constexpr MenuRow kPopupViewType[] = {
-    {kCheckable, "menuPP1", "report", nullptr, "view"},
-    {kCheckable, "menuPP2", "list", nullptr, "view"},
-    {kCheckable, "menuPP3", "icon", nullptr, "view"},
-    {kCheckable, "menuPP4", "smallicon", nullptr, "view"},
+    {kCheckable, "menuPP1", "report", nullptr, "view", &MainMenuItems::menuPP1, nullptr},
+    {kCheckable, "menuPP2", "list", nullptr, "view", &MainMenuItems::menuPP2, nullptr},
+    {kCheckable, "menuPP3", "icon", nullptr, "view", &MainMenuItems::menuPP3, nullptr},
+    {kCheckable, "menuPP4", "smallicon", nullptr, "view", &MainMenuItems::menuPP4, nullptr},
 };
 constexpr MenuRow kPopupLayout[] = {
-    {kCheckable, "menuL1", "Left:Tree+List   Right:Content", nullptr, "layout"},
-    {kCheckable | kChecked, "menuL2", "Left:Tree   Right:List+Content", nullptr, "layout"},
-    {kCheckable, "menuL3", "Left:List   Right:Content", nullptr, "layout"},
-    {kCheckable, "menuL4", "Top:List   Down:Content", nullptr, "layout"},
-    {kCheckable, "menuL5", "Only Content", nullptr, "layout"},
+    {kCheckable, "menuL1", "Left:Tree+List   Right:Content", nullptr, "layout", &MainMenuItems::menuL1, nullptr},
+    {kCheckable | kChecked, "menuL2", "Left:Tree   Right:List+Content", nullptr, "layout", &MainMenuItems::menuL2, nullptr},
+    {kCheckable, "menuL3", "Left:List   Right:Content", nullptr, "layout", &MainMenuItems::menuL3, nullptr},
+    {kCheckable, "menuL4", "Top:List   Down:Content", nullptr, "layout", &MainMenuItems::menuL4, nullptr},
+    {kCheckable, "menuL5", "Only Content", nullptr, "layout", &MainMenuItems::menuL5, nullptr},
 };
 
 struct ButtonRow {
@@ -209,7 +214,7 @@ QKeySequence shortcutOf(const char* text) {
 
 // Adds the rows to `menu`; kSub and kEndSub rows open and close submenus.
 void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
-             QHash<QString, QActionGroup*>& groups) {
+             QHash<QString, QActionGroup*>& groups, MainMenuItems& items) {
   std::vector<QMenu*> stack{menu};
   for (std::size_t i = 0; i < count; ++i) {
     const MenuRow& r = rows[i];
@@ -226,11 +231,13 @@ void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
       sub->setObjectName(QString::fromLatin1(r.name) + QStringLiteral("Menu"));
       a = sub->menuAction();
       stack.push_back(sub);
+      items.*r.menu = sub;
     } else {
       a = into->addAction(QString::fromLatin1(r.caption ? r.caption : ""));
       a->setShortcut(shortcutOf(r.shortcut));
     }
     a->setObjectName(QString::fromLatin1(r.name));
+    if (r.item) items.*r.item = a;
     if (r.flags & kCheckable) {
       a->setCheckable(true);
       a->setChecked(r.flags & kChecked);
@@ -284,9 +291,9 @@ void TForm1::buildToolBar() {
     QAction* holder = ToolBar1->addWidget(button);
     holder->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Holder"));
     this->*b.member = button;
+    // The hidden layout button: its place on the bar stays, the button does not show.
+    if (b.member == &TForm1::layout) holder->setVisible(false);
   }
-  // The hidden layout button: its place on the bar stays, the button does not show.
-  findChild<QAction*>(QStringLiteral("layoutHolder"))->setVisible(false);
 
   for (QToolButton* b : {bnormal, bascii, bhex}) {
     b->setCheckable(true);
@@ -302,7 +309,7 @@ void TForm1::buildMenus() {
   const std::size_t n = std::size(kMenu);
   std::size_t start = 0;
   auto flush = [&](std::size_t end) {
-    if (current) addRows(current, kMenu + start, end - start, groups);
+    if (current) addRows(current, kMenu + start, end - start, groups, Menu);
   };
   for (std::size_t i = 0; i < n; ++i) {
     if (!(kMenu[i].flags & kTop)) continue;
@@ -310,22 +317,22 @@ void TForm1::buildMenus() {
     current = menuBar()->addMenu(QString::fromLatin1(kMenu[i].caption));
     current->setObjectName(QString::fromLatin1(kMenu[i].name));
     current->menuAction()->setObjectName(QString::fromLatin1(kMenu[i].name) + "Action");
+    Menu.*kMenu[i].menu = current;
     start = i + 1;
   }
   flush(n);
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-  FileMenu = findChild<QMenu*>(QStringLiteral("File1"));
-  menuItem(QStringLiteral("Mailto1"))
-      ->setText(QStringLiteral("Mail to:") + QString::fromLatin1(product::kSupportMail));
+  FileMenu = Menu.File1;
+  Menu.Mailto1->setText(QStringLiteral("Mail to:") + QString::fromLatin1(product::kSupportMail));
 
   PopupViewType = new QMenu(this);
   PopupViewType->setObjectName(QStringLiteral("PopupViewType"));
-  addRows(PopupViewType, kPopupViewType, std::size(kPopupViewType), groups);
+  addRows(PopupViewType, kPopupViewType, std::size(kPopupViewType), groups, Menu);
   bviewtype->setMenu(PopupViewType);
   bviewtype->setPopupMode(QToolButton::MenuButtonPopup);
   PopupLayout = new QMenu(this);
   PopupLayout->setObjectName(QStringLiteral("PopupLayout"));
-  addRows(PopupLayout, kPopupLayout, std::size(kPopupLayout), groups);
+  addRows(PopupLayout, kPopupLayout, std::size(kPopupLayout), groups, Menu);
   layout->setMenu(PopupLayout);
   layout->setPopupMode(QToolButton::MenuButtonPopup);
   PopupPlaylist = new QMenu(this);
@@ -334,36 +341,41 @@ void TForm1::buildMenus() {
   playlist->setPopupMode(QToolButton::MenuButtonPopup);
   popmenuZip = new QMenu(this);
   popmenuZip->setObjectName(QStringLiteral("popmenuZip"));
-  QAction* extract2 = popmenuZip->addAction(QStringLiteral("Extract..."));
-  extract2->setObjectName(QStringLiteral("Extract2"));
-  extract2->setEnabled(false);
+  Menu.Extract2 = popmenuZip->addAction(QStringLiteral("Extract..."));
+  Menu.Extract2->setObjectName(QStringLiteral("Extract2"));
+  Menu.Extract2->setEnabled(false);
 
   // What this window does itself; the subsystems connect their own items.
-  auto on = [this](const char* name, auto&& f) {
-    connect(menuItem(QString::fromLatin1(name)), &QAction::triggered, this,
-            [this, f] { guard(f); });
+  auto on = [this](QAction* item, auto&& f) {
+    connect(item, &QAction::triggered, this, [this, f] { guard(f); });
   };
-  on("Exit1", [this] { close(); });
-  on("viewSB", [this] { StatusBar1->setVisible(menuItem("viewSB")->isChecked()); });
-  on("Normal1", [this] { SetDisplayMode(0); });
-  on("Ascii1", [this] { SetDisplayMode(1); });
-  on("Hex1", [this] { SetDisplayMode(2); });
+  on(Menu.Exit1, [this] { close(); });
+  on(Menu.viewSB, [this] { StatusBar1->setVisible(Menu.viewSB->isChecked()); });
+  on(Menu.Normal1, [this] { SetDisplayMode(0); });
+  on(Menu.Ascii1, [this] { SetDisplayMode(1); });
+  on(Menu.Hex1, [this] { SetDisplayMode(2); });
   connect(bnormal, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(0); }); });
   connect(bascii, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(1); }); });
   connect(bhex, &QToolButton::clicked, this, [this] { guard([this] { SetDisplayMode(2); }); });
-  on("Help2", [] { shellOpen(dataPath(QStringLiteral("help/help.htm"))); });
-  on("OnlineHelp1", [] { shellOpen(QString::fromLatin1(product::kSupportPage)); });
-  on("GotoHomepage1", [] { shellOpen(QString::fromLatin1(product::kHomePage)); });
-  on("Mailto1", [] {
+  on(Menu.Help2, [] { shellOpen(dataPath(QStringLiteral("help/help.htm"))); });
+  on(Menu.OnlineHelp1, [] { shellOpen(QString::fromLatin1(product::kSupportPage)); });
+  on(Menu.GotoHomepage1, [] { shellOpen(QString::fromLatin1(product::kHomePage)); });
+  on(Menu.Mailto1, [] {
     shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportMail));
   });
-  on("config2", [this] { config2Click(); });
-  on("EditFolderList1", [this] { EditFolderList1Click(); });
-  on("SaveafileasHEXmode1", [this] { SaveafileasHEXmode1Click(); });
-  on("About1", [this] {
+  on(Menu.config2, [this] { config2Click(); });
+  on(Menu.EditFolderList1, [this] { EditFolderList1Click(); });
+  on(Menu.SaveafileasHEXmode1, [this] { SaveafileasHEXmode1Click(); });
+  on(Menu.About1, [this] {
     TfrmAbout about(this);
     about.exec();
   });
+}
+
+// The settings take effect at the next start: the dialog has nothing to report to the window.
+void TForm1::config2Click() {
+  TForm3 dialog(this);
+  dialog.exec();
 }
 
 } // namespace quintex

@@ -1,7 +1,6 @@
 #include "settings_dialog.h"
 
 #include "app/filter_list.h"
-#include "app/main_window.h"
 #include "app/settings.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
@@ -191,10 +190,5 @@ void TForm3::Button2Click() {
 }
 
 void TForm3::Button3Click() { close(); }
-
-void TForm1::config2Click() {
-  TForm3 dialog(this);
-  dialog.exec();
-}
 
 } // namespace quintex

@@ -1,6 +1,5 @@
 #include "favourites_dialogs.h"
 
-#include "app/main_window.h"
 #include "browser/folder_favourites.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
@@ -35,7 +34,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
 
 QString folderListFile() { return dataPath(QStringLiteral("ffolders/folders.txt")); }
 
-TForm5::TForm5(TForm1* owner) : QDialog(owner), owner_(owner) {
+TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TForm5"));
   setWindowTitle(QStringLiteral("Edit FoldersList"));
   setModal(true);
@@ -71,6 +70,13 @@ TForm5::TForm5(TForm1* owner) : QDialog(owner), owner_(owner) {
   connect(bRemove, &QPushButton::clicked, this, [this] { guarded(this, [this] { bRemoveClick(); }); });
   connect(bModify, &QPushButton::clicked, this, [this] { guarded(this, [this] { bModifyClick(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+}
+
+void TForm5::setAddDialog(TForm6* form6) {
+  form6_ = form6;
+  connect(form6, &TForm6::folderAdded, this, [this] {
+    if (guarded(this, [this] { FillFolderListView(); })) emit folderListChanged();
+  });
 }
 
 void TForm5::showEvent(QShowEvent* event) {
@@ -111,7 +117,7 @@ void TForm5::bRemoveClick() {
   auto lines = readFolderList(fileName());
   if (removeFavourite(lines, static_cast<std::size_t>(k))) writeFolderList(fileName(), lines);
   FillFolderListView();
-  owner_->RebuildFolderMenu();
+  emit folderListChanged();
 }
 
 void TForm5::bModifyClick() {
@@ -119,7 +125,7 @@ void TForm5::bModifyClick() {
                               QStringLiteral("Please input a new Description:"),
                               QStringLiteral("New Description"));
   if (!answer) {
-    owner_->RebuildFolderMenu();
+    emit folderListChanged();
     return;
   }
   if (answer->isEmpty()) return;
@@ -129,12 +135,12 @@ void TForm5::bModifyClick() {
   if (renameFavourite(lines, static_cast<std::size_t>(k), answer->toStdString()))
     writeFolderList(fileName(), lines);
   FillFolderListView();
-  owner_->RebuildFolderMenu();
+  emit folderListChanged();
 }
 
 void TForm5::Button4Click() { close(); }
 
-TForm6::TForm6(TForm1* owner, TForm5* form5) : QDialog(owner), owner_(owner), form5_(form5) {
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TForm6"));
   setWindowTitle(QStringLiteral("Add to folderlist"));
   setModal(true);
@@ -187,8 +193,7 @@ void TForm6::Button2Click() {
   auto lines = readFolderList(fileName());
   appendFavourite(lines, description.toStdString(), path.toStdString());
   writeFolderList(fileName(), lines);
-  if (form5_) form5_->FillFolderListView();
-  owner_->RebuildFolderMenu();
+  emit folderAdded();
 }
 
 void TForm6::Button3Click() { close(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The folder list editor (TForm5) and its add dialog (TForm6). Both live as long as the main
-// window; every change is written to ffolders/folders.txt at once and the Folders menu rebuilt.
+// window; every change is written to ffolders/folders.txt at once and reported by the editor's
+// folderListChanged, so that its owner rebuilds the Folders menu.
 #include <QDialog>
 
 class QLineEdit;
@@ -9,7 +10,6 @@ class QTreeWidget;
 
 namespace quintex {
 
-class TForm1;
 class TForm6;
 
 // The file of the favourite folders, in the data folder.
@@ -18,8 +18,9 @@ QString folderListFile();
 class TForm5 : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm5(TForm1* owner);
-  void setAddDialog(TForm6* form6) { form6_ = form6; }
+  explicit TForm5(QWidget* parent = nullptr);
+  // The add dialog: what it adds is shown here and reported as this editor's change.
+  void setAddDialog(TForm6* form6);
 
   QTreeWidget* ListView1 = nullptr;
   QPushButton *Button1 = nullptr, *bRemove = nullptr, *bModify = nullptr, *Button4 = nullptr;
@@ -32,19 +33,23 @@ public:
   void bModifyClick();
   void Button4Click();
 
+signals:
+  // The file of the favourite folders changed, or (Cancel in Modify) the menu is to be read
+  // again from it.
+  void folderListChanged();
+
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
   int selectedEntry() const;
-  TForm1* owner_;
   TForm6* form6_ = nullptr;
 };
 
 class TForm6 : public QDialog {
   Q_OBJECT
 public:
-  TForm6(TForm1* owner, TForm5* form5);
+  explicit TForm6(QWidget* parent = nullptr);
 
   QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
   QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
@@ -53,9 +58,9 @@ public:
   void Button2Click();
   void Button3Click();
 
-private:
-  TForm1* owner_;
-  TForm5* form5_;
+signals:
+  // An entry was added to the file.
+  void folderAdded();
 };
 
 } // namespace quintex

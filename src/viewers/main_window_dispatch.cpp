@@ -78,7 +78,7 @@ void TForm1::listChange() {
 }
 
 void TForm1::slistSelectItem() {
-  const QList<QTreeWidgetItem*> selected = slist->selectedItems();
+  const QList<QTreeWidgetItem*> selected = Browser->slist->selectedItems();
   if (selected.isEmpty()) return;
   const QString path = selected.first()->text(0);
   if (path == LastListPath) return;

@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, MenuBarHasTheMenusInOrder) {
 }
 
 TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndStates) {
-  TForm1& w = start();
+  start();
   struct Row { const char* name; const char* caption; const char* shortcut; bool checked; } rows[] = {
       {"Normal1", "Normal", "Ctrl+Alt+N", true},
       {"Ascii1", "Ascii", "Ctrl+Alt+A", false},
@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndStates) {
       {"About1", "&About...", "", false},
   };
   for (const Row& r : rows) {
-    QAction* a = w.menuItem(r.name);
+    QAction* a = menuAction(r.name);
     ASSERT_NE(a, nullptr) << r.name;
     EXPECT_EQ(a->text(), r.caption) << r.name;
     EXPECT_EQ(a->shortcut().toString(), r.shortcut) << r.name;
@@ -88,9 +88,9 @@ TEST_F(MainWindowTest, HiddenItemsNeverAppearAndUnbuiltCommandsAreDisabled) {
             (QStringList{"Edit playlist", "Play a playlist", "Stop play"}));
   EXPECT_FALSE(visibleCaptions(w.findChild<QMenu*>("Tools1")).contains("File Type Dictionary"));
   for (const char* name : {"Searchfiles1", "Font1", "More1", "Stopplay1", "Extract1"})
-    EXPECT_FALSE(w.menuItem(name)->isEnabled()) << name;
+    EXPECT_FALSE(menuAction(name)->isEnabled()) << name;
   for (const char* name : {"Normal1", "Exit1", "viewSB", "About1", "Help2"})
-    EXPECT_TRUE(w.menuItem(name)->isEnabled()) << name;
+    EXPECT_TRUE(menuAction(name)->isEnabled()) << name;
 }
 
 TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
@@ -133,8 +133,8 @@ TEST_F(MainWindowTest, PanesAndViewerSlotsExistByName) {
   EXPECT_EQ(w.pcontent->count(), 10);
   EXPECT_FALSE(w.Panel3->isVisible());
   EXPECT_FALSE(w.Panel2->isVisible());
-  EXPECT_EQ(w.PageControl1->tabText(0), "FileList");
-  EXPECT_EQ(w.PageControl1->tabText(1), "SearchResult");
+  EXPECT_EQ(w.Browser->PageControl1->tabText(0), "FileList");
+  EXPECT_EQ(w.Browser->PageControl1->tabText(1), "SearchResult");
 }
 
 TEST_F(MainWindowTest, StatusBarHasEightPanelsSizedToTheirText) {
@@ -143,9 +143,9 @@ TEST_F(MainWindowTest, StatusBarHasEightPanelsSizedToTheirText) {
   EXPECT_EQ(w.StatusBar1->panelWidth(3), 50);
   w.SetStatusPanel(3, "a longer panel text");
   EXPECT_EQ(w.StatusBar1->panelWidth(3), w.fontMetrics().horizontalAdvance("a longer panel text") + 20);
-  w.menuItem("viewSB")->trigger();
+  menuAction("viewSB")->trigger();
   EXPECT_FALSE(w.StatusBar1->isVisible());
-  EXPECT_FALSE(w.menuItem("viewSB")->isChecked());
+  EXPECT_FALSE(menuAction("viewSB")->isChecked());
 }
 
 TEST_F(MainWindowTest, HistoryMenuListsEntriesBeforeExitWithASeparator) {
@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, HistoryMenuListsEntriesBeforeExitWithASeparator) {
             (QStringList{"Normal", "Ascii", "Hex", "-", "&Previous file", "&Next file", "-",
                          "&1:" + QString(b).replace("&", "&&"), "&2:" + a, "-", "E&xit"}));
   // Choosing an entry opens it: it moves to the top.
-  w.menuItem("HistoryItem1")->trigger();
+  menuAction("HistoryItem1")->trigger();
   EXPECT_EQ(w.CurrentFile, a);
   EXPECT_EQ(w.FileMenu->actions()[7]->text(), "&1:" + a);
   EXPECT_EQ(w.FileMenu->actions().size(), 11);
@@ -201,10 +201,10 @@ TEST_F(MainWindowTest, DisplayModeButtonsAndItemsMoveTogether) {
   TForm1& w = start();
   QTest::mouseClick(w.bhex, Qt::LeftButton);
   EXPECT_EQ(w.DisplayMode, 2);
-  EXPECT_TRUE(w.menuItem("Hex1")->isChecked());
+  EXPECT_TRUE(menuAction("Hex1")->isChecked());
   EXPECT_FALSE(w.bnormal->isChecked());
   EXPECT_TRUE(w.CurrentFile.isEmpty());  // nothing was shown
-  w.menuItem("Ascii1")->trigger();
+  menuAction("Ascii1")->trigger();
   EXPECT_TRUE(w.bascii->isChecked());
   EXPECT_EQ(w.DisplayMode, 1);
 }

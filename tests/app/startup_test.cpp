@@ -98,11 +98,11 @@ TEST_F(StartupTest, CommandLineFileInAMissingFolderIsReportedAndStartUpCompletes
 TEST_F(StartupTest, SavedChoicesAreMarkedInTheMenusAndAFilterBeyondTheListSelectsNothing) {
   writeConfig("SortBy=3\r\nViewMode=2\r\nLayout=4\r\nFilter=99\r\nINMode=0\r\n");
   TForm1& w = start();
-  EXPECT_TRUE(w.menuItem("ByDate1")->isChecked());
-  EXPECT_TRUE(w.menuItem("menuVV3")->isChecked());
-  EXPECT_TRUE(w.menuItem("menuPP3")->isChecked());
-  EXPECT_TRUE(w.menuItem("menuV5")->isChecked());
-  EXPECT_EQ(w.LayoutMode, 5);
+  EXPECT_TRUE(menuAction("ByDate1")->isChecked());
+  EXPECT_TRUE(menuAction("menuVV3")->isChecked());
+  EXPECT_TRUE(menuAction("menuPP3")->isChecked());
+  EXPECT_TRUE(menuAction("menuV5")->isChecked());
+  EXPECT_EQ(w.LayoutMode, WindowLayout::OnlyContent);
   EXPECT_EQ(w.filter->currentIndex(), -1);
 }
 

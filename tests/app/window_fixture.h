@@ -5,6 +5,7 @@
 #include "platform/error_guard.h"
 #include "support/app_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,13 @@
 #include <QPointer>
 #include <QSettings>
 #include <memory>
+#include <ostream>
+
+namespace quintex {
+// Failed comparisons show the modes by their numbers.
+inline void PrintTo(WindowLayout value, std::ostream* os) { *os << static_cast<int>(value); }
+inline void PrintTo(ListViewStyle value, std::ostream* os) { *os << static_cast<int>(value); }
+} // namespace quintex
 
 namespace quintex::test {
 
@@ -39,6 +47,9 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return *window;
   }
+
+  // A menu item of the running window by its objectName; null when there is none.
+  QAction* menuAction(const QString& name) const { return window->findChild<QAction*>(name); }
 
   // The history as stored, Item0 to Item5.
   QStringList storedHistory() const {

@@ -39,12 +39,12 @@ protected:
   // The names the list shows, top to bottom.
   static QStringList shownNames(const TForm1& w) {
     QStringList out;
-    const QAbstractItemModel* m = w.list->model();
+    const QAbstractItemModel* m = w.Browser->list->model();
     for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, 0).data().toString();
     return out;
   }
   static int selectedRow(const TForm1& w) {
-    const QModelIndexList s = w.list->selectionModel()->selectedIndexes();
+    const QModelIndexList s = w.Browser->list->selectionModel()->selectedIndexes();
     return s.isEmpty() ? -1 : s.first().row();
   }
 };

@@ -40,7 +40,7 @@ TEST_F(BrowserTest, FilterAdmitsWholeExtensionsAndStarDotStarListsFolders) {
   TForm1& w = startIn("pics", "SortBy=0\r\n");
   EXPECT_EQ(shownNames(w), (QStringList{"scans.gif", "b.GIF", "a.jpg"}));
   EXPECT_EQ(w.StatusBar1->panelText(6), "3Files");
-  EXPECT_EQ(w.listModel->filter(), "*.jpg,*.gif,");
+  EXPECT_EQ(w.Browser->listModel->filter(), "*.jpg,*.gif,");
 
   w.filter->setCurrentIndex(1);
   emit w.filter->activated(1);
@@ -62,11 +62,11 @@ TEST_F(BrowserTest, StartUpSortByNameListsZToAAndAColumnClickTurnsItOver) {
   for (const char* f : {"b.txt", "A.txt", "c.txt"}) makeFile(QStringLiteral("s/") + f);
   TForm1& w = startIn("s", "SortBy=0\r\n");
   EXPECT_EQ(shownNames(w), (QStringList{"c.txt", "b.txt", "A.txt"}));
-  EXPECT_TRUE(w.menuItem("ByName1")->isChecked());
-  clickHeader(w.list, 0);
+  EXPECT_TRUE(menuAction("ByName1")->isChecked());
+  clickHeader(w.Browser->list, 0);
   EXPECT_EQ(shownNames(w), (QStringList{"A.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(w.list->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-  clickHeader(w.list, 0);
+  EXPECT_EQ(w.Browser->list->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+  clickHeader(w.Browser->list, 0);
   EXPECT_EQ(shownNames(w), (QStringList{"c.txt", "b.txt", "A.txt"}));
 }
 
@@ -76,7 +76,7 @@ TEST_F(BrowserTest, StartUpSortByDateListsOldestFirst) {
   makeSized("d/mid.txt", 1, 1500000000);
   TForm1& w = startIn("d", "SortBy=3\r\n");
   EXPECT_EQ(shownNames(w), (QStringList{"old.txt", "mid.txt", "new.txt"}));
-  EXPECT_TRUE(w.menuItem("ByDate1")->isChecked());
+  EXPECT_TRUE(menuAction("ByDate1")->isChecked());
 }
 
 TEST_F(BrowserTest, SortMenuItemsFlipTheirOwnColumnsDirection) {
@@ -85,15 +85,15 @@ TEST_F(BrowserTest, SortMenuItemsFlipTheirOwnColumnsDirection) {
   makeSized("m/mid.bmp", 50);
   TForm1& w = startIn("m", "SortBy=0\r\n");
   // Size starts ascending: its first request turns it to largest first.
-  w.menuItem("BySize1")->trigger();
+  menuAction("BySize1")->trigger();
   EXPECT_EQ(shownNames(w), (QStringList{"big.zip", "mid.bmp", "small.TXT"}));
-  w.menuItem("BySize1")->trigger();
+  menuAction("BySize1")->trigger();
   EXPECT_EQ(shownNames(w), (QStringList{"small.TXT", "mid.bmp", "big.zip"}));
-  w.menuItem("ByType1")->trigger();  // .zip, .txt, .bmp
+  menuAction("ByType1")->trigger();  // .zip, .txt, .bmp
   EXPECT_EQ(shownNames(w), (QStringList{"big.zip", "small.TXT", "mid.bmp"}));
-  EXPECT_TRUE(w.menuItem("ByType1")->isChecked());
+  EXPECT_TRUE(menuAction("ByType1")->isChecked());
   // Name's flag was flipped once at start-up: the next request sorts A to Z.
-  w.menuItem("ByName1")->trigger();
+  menuAction("ByName1")->trigger();
   EXPECT_EQ(shownNames(w), (QStringList{"big.zip", "mid.bmp", "small.TXT"}));
 }
 
@@ -129,10 +129,10 @@ TEST_F(BrowserTest, NextAndPreviousWrapAtBothEndsAndStepOntoFolders) {
     EXPECT_EQ(w.LastListPath, work() + "/n/" + s.expected);
     EXPECT_EQ(w.ListSelectedPath(), work() + "/n/" + s.expected);
   }
-  w.list->selectionModel()->clearSelection();
-  w.menuItem("Previousfile1")->trigger();  // from no selection to the last
+  w.Browser->list->selectionModel()->clearSelection();
+  menuAction("Previousfile1")->trigger();  // from no selection to the last
   EXPECT_EQ(w.LastListPath, work() + "/n/c.txt");
-  w.menuItem("Nextfile1")->trigger();
+  menuAction("Nextfile1")->trigger();
   EXPECT_EQ(w.LastListPath, work() + "/n/a.txt");
 }
 
@@ -140,16 +140,16 @@ TEST_F(BrowserTest, SteppingWithTheSearchTabActiveMovesInTheSearchResults) {
   makeFile("t/in-list.txt");
   const QString r1 = makeFile("found/one.txt"), r2 = makeFile("found/two.txt");
   TForm1& w = startIn("t");
-  for (const QString& p : {r1, r2}) new QTreeWidgetItem(w.slist, QStringList{p, "1", "TXT File", ""});
-  w.PageControl1->setCurrentIndex(1);
+  for (const QString& p : {r1, r2}) new QTreeWidgetItem(w.Browser->slist, QStringList{p, "1", "TXT File", ""});
+  w.Browser->PageControl1->setCurrentIndex(1);
   w.bnextClick();
-  EXPECT_EQ(w.slist->currentItem()->text(0), r1);
+  EXPECT_EQ(w.Browser->slist->currentItem()->text(0), r1);
   EXPECT_EQ(w.LastListPath, r1);
   w.bprevClick();  // from the first to the last
   EXPECT_EQ(w.LastListPath, r2);
   EXPECT_EQ(selectedRow(w), -1);  // the folder list was not touched
   // An empty list steps nowhere.
-  w.slist->clear();
+  w.Browser->slist->clear();
   w.bnextClick();
   EXPECT_EQ(w.LastListPath, r2);
 }
@@ -157,35 +157,35 @@ TEST_F(BrowserTest, SteppingWithTheSearchTabActiveMovesInTheSearchResults) {
 TEST_F(BrowserTest, ViewTypeButtonCyclesTheFourStylesOnBothLists) {
   makeFile("v/a.txt");
   TForm1& w = startIn("v");
-  ASSERT_EQ(w.ListViewMode, 1);
-  EXPECT_EQ(w.listStack->currentWidget(), w.list);
+  ASSERT_EQ(w.ListViewMode, ListViewStyle::Details);
+  EXPECT_EQ(w.Browser->listStack->currentWidget(), w.Browser->list);
   const QListView::ViewMode modes[] = {QListView::ListMode, QListView::IconMode, QListView::ListMode};
   for (int step = 2; step <= 4; ++step) {
     QTest::mouseClick(w.bviewtype, Qt::LeftButton);
-    EXPECT_EQ(w.ListViewMode, step);
-    EXPECT_EQ(w.listStack->currentWidget(), w.listIcons);
-    EXPECT_EQ(w.slistStack->currentWidget(), w.slistIcons);
-    EXPECT_EQ(w.listIcons->viewMode(), modes[step - 2]);
-    EXPECT_TRUE(w.menuItem(QStringLiteral("menuVV%1").arg(step))->isChecked());
-    EXPECT_TRUE(w.menuItem(QStringLiteral("menuPP%1").arg(step))->isChecked());
+    EXPECT_EQ(w.ListViewMode, ListViewStyle(step));
+    EXPECT_EQ(w.Browser->listStack->currentWidget(), w.Browser->listIcons);
+    EXPECT_EQ(w.Browser->slistStack->currentWidget(), w.Browser->slistIcons);
+    EXPECT_EQ(w.Browser->listIcons->viewMode(), modes[step - 2]);
+    EXPECT_TRUE(menuAction(QStringLiteral("menuVV%1").arg(step))->isChecked());
+    EXPECT_TRUE(menuAction(QStringLiteral("menuPP%1").arg(step))->isChecked());
   }
-  EXPECT_EQ(w.listIcons->flow(), QListView::LeftToRight);  // Small Icon: rows
+  EXPECT_EQ(w.Browser->listIcons->flow(), QListView::LeftToRight);  // Small Icon: rows
   QTest::mouseClick(w.bviewtype, Qt::LeftButton);
-  EXPECT_EQ(w.ListViewMode, 1);
-  EXPECT_EQ(w.listStack->currentWidget(), w.list);
-  EXPECT_EQ(w.slistStack->currentWidget(), w.slist);
-  EXPECT_TRUE(w.menuItem("menuVV1")->isChecked());
+  EXPECT_EQ(w.ListViewMode, ListViewStyle::Details);
+  EXPECT_EQ(w.Browser->listStack->currentWidget(), w.Browser->list);
+  EXPECT_EQ(w.Browser->slistStack->currentWidget(), w.Browser->slist);
+  EXPECT_TRUE(menuAction("menuVV1")->isChecked());
 }
 
 TEST_F(BrowserTest, AClickInTheIconStyleShowsTheEntry) {
   makeFile("i/a.txt");
   makeFile("i/b.txt");
   TForm1& w = startIn("i");
-  w.menuItem("menuVV3")->trigger();
-  const int row = w.listModel->rowOf("b.txt");
-  const QRect r = w.listIcons->visualRect(w.listModel->index(row, 0));
+  menuAction("menuVV3")->trigger();
+  const int row = w.Browser->listModel->rowOf("b.txt");
+  const QRect r = w.Browser->listIcons->visualRect(w.Browser->listModel->index(row, 0));
   ASSERT_TRUE(r.isValid());
-  QTest::mouseClick(w.listIcons->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseClick(w.Browser->listIcons->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_EQ(w.LastListPath, work() + "/i/b.txt");
   EXPECT_EQ(w.CurrentFile, work() + "/i/b.txt");
 }
@@ -197,29 +197,29 @@ TEST_F(BrowserTest, LayoutFiveThenOneShowsTreeAndListLeftWithTheSameFolderAndEnt
   w.bnextClick();
   const QString shown = w.LastListPath;
   const auto history = w.History.entries();
-  ASSERT_EQ(w.LayoutMode, 2);
-  EXPECT_TRUE(w.menuItem("menuV2")->isChecked());
+  ASSERT_EQ(w.LayoutMode, WindowLayout::TreeLeft);
+  EXPECT_TRUE(menuAction("menuV2")->isChecked());
 
-  w.menuItem("menuV5")->trigger();
+  menuAction("menuV5")->trigger();
   EXPECT_FALSE(w.PanelLeft->isVisible());
   EXPECT_FALSE(w.PanelRightTop->isVisible());
   EXPECT_TRUE(w.pcontent->isVisible());
-  EXPECT_TRUE(w.menuItem("menuL5")->isChecked());
+  EXPECT_TRUE(menuAction("menuL5")->isChecked());
 
-  w.PageControl1->setCurrentIndex(1);
-  w.menuItem("menuL1")->trigger();
-  EXPECT_EQ(w.LayoutMode, 1);
-  EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+  w.Browser->PageControl1->setCurrentIndex(1);
+  menuAction("menuL1")->trigger();
+  EXPECT_EQ(w.LayoutMode, WindowLayout::TreeListLeft);
+  EXPECT_EQ(w.Browser->PageControl1->currentIndex(), 0);
   EXPECT_TRUE(w.PanelLeft->isVisible());
-  EXPECT_TRUE(w.tree->isVisible());
+  EXPECT_TRUE(w.Browser->tree->isVisible());
   EXPECT_TRUE(w.PanelRightTop->isVisible());
   EXPECT_EQ(w.PanelRightTop->parentWidget(), w.Splitter2);
-  EXPECT_EQ(w.Splitter2->indexOf(w.tree), 0);
+  EXPECT_EQ(w.Splitter2->indexOf(w.Browser->tree), 0);
   EXPECT_EQ(w.TreePath(), work() + "/l");
   EXPECT_EQ(w.ListSelectedPath(), shown);
   EXPECT_EQ(w.History.entries(), history);  // nothing was shown again
-  EXPECT_TRUE(w.menuItem("menuV1")->isChecked());
-  EXPECT_TRUE(w.menuItem("menuL1")->isChecked());
+  EXPECT_TRUE(menuAction("menuV1")->isChecked());
+  EXPECT_TRUE(menuAction("menuL1")->isChecked());
 }
 
 TEST_F(BrowserTest, EachLayoutPlacesTreeListAndContent) {
@@ -231,10 +231,10 @@ TEST_F(BrowserTest, EachLayoutPlacesTreeListAndContent) {
       {1, true, true, true, w.Splitter2},
   };
   for (const Case& c : cases) {
-    w.SetLayout(c.value);
+    w.SetLayout(WindowLayout(c.value));
     EXPECT_EQ(w.PanelLeft->isVisible(), c.left) << c.value;
     if (c.left) {
-      EXPECT_EQ(w.tree->isVisible(), c.tree) << c.value;
+      EXPECT_EQ(w.Browser->tree->isVisible(), c.tree) << c.value;
     }
     EXPECT_EQ(w.PanelRightTop->isVisible(), c.list) << c.value;
     EXPECT_EQ(w.PanelRightTop->parentWidget(), c.listParent) << c.value;
@@ -242,16 +242,16 @@ TEST_F(BrowserTest, EachLayoutPlacesTreeListAndContent) {
   }
   // The hidden tool button steps through the layouts: 1 -> 2.
   w.layoutClick();
-  EXPECT_EQ(w.LayoutMode, 2);
+  EXPECT_EQ(w.LayoutMode, WindowLayout::TreeLeft);
   // The active layout again changes nothing, not even the active tab.
-  w.PageControl1->setCurrentIndex(1);
-  w.SetLayout(2);
-  EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+  w.Browser->PageControl1->setCurrentIndex(1);
+  w.SetLayout(WindowLayout::TreeLeft);
+  EXPECT_EQ(w.Browser->PageControl1->currentIndex(), 1);
 }
 
 TEST_F(BrowserTest, StartUpLayoutFourShowsOnlyTheContent) {
   TForm1& w = startIn("", "Layout=4\r\n");
-  EXPECT_EQ(w.LayoutMode, 5);
+  EXPECT_EQ(w.LayoutMode, WindowLayout::OnlyContent);
   EXPECT_FALSE(w.PanelLeft->isVisible());
   EXPECT_FALSE(w.PanelRightTop->isVisible());
 }
@@ -270,36 +270,36 @@ TEST_F(BrowserTest, UpMovesToTheParentAndDoesNothingAtTheRoot) {
 TEST_F(BrowserTest, TreeChangeEndsARunningSearchsTabAndTreeClickShowsTheFileList) {
   makeFolder("x/y");
   TForm1& w = startIn("x");
-  w.PageControl1->setCurrentIndex(1);
+  w.Browser->PageControl1->setCurrentIndex(1);
   w.SearchRunning = true;
   w.SetTreePath(work() + "/x/y");
-  EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+  EXPECT_EQ(w.Browser->PageControl1->currentIndex(), 0);
   EXPECT_FALSE(w.SearchRunning);
   EXPECT_EQ(w.StatusBar1->panelText(6), "0Files");
 
-  w.PageControl1->setCurrentIndex(1);
-  const QRect r = w.tree->visualRect(w.tree->currentIndex());
-  QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, r.center());
-  EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+  w.Browser->PageControl1->setCurrentIndex(1);
+  const QRect r = w.Browser->tree->visualRect(w.Browser->tree->currentIndex());
+  QTest::mouseClick(w.Browser->tree->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(w.Browser->PageControl1->currentIndex(), 0);
 }
 
 TEST_F(BrowserTest, EnterOrDoubleClickEntersAFolderAndBackspaceGoesUp) {
   makeFolder("e/inner");
   makeFile("e/inner/f.txt");
   TForm1& w = startIn("e");
-  w.list->setFocus();
+  w.Browser->list->setFocus();
   w.bnextClick();  // "inner", the only entry
-  QTest::keyClick(w.list, Qt::Key_Return);
+  QTest::keyClick(w.Browser->list, Qt::Key_Return);
   EXPECT_EQ(w.TreePath(), work() + "/e/inner");
   EXPECT_EQ(shownNames(w), QStringList{"f.txt"});
   EXPECT_EQ(w.StatusBar1->panelText(6), "1Files");
-  QTest::keyClick(w.list, Qt::Key_Backspace);
+  QTest::keyClick(w.Browser->list, Qt::Key_Backspace);
   EXPECT_EQ(w.TreePath(), work() + "/e");
 
   w.bnextClick();
-  const QRect r = w.list->visualRect(w.list->currentIndex());
-  QTest::mouseClick(w.list->viewport(), Qt::LeftButton, {}, r.center());
-  QTest::mouseDClick(w.list->viewport(), Qt::LeftButton, {}, r.center());
+  const QRect r = w.Browser->list->visualRect(w.Browser->list->currentIndex());
+  QTest::mouseClick(w.Browser->list->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(w.Browser->list->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_EQ(w.TreePath(), work() + "/e/inner");
 }
 
@@ -314,22 +314,22 @@ TEST_F(BrowserTest, TheListFollowsChangesOnDiskAndF5ReadsAgain) {
 
   // F5 without waiting for the watch.
   QFile::remove(work() + "/w/b.txt");
-  QTest::keyClick(w.list, Qt::Key_F5);
+  QTest::keyClick(w.Browser->list, Qt::Key_F5);
   EXPECT_EQ(shownNames(w), QStringList{"a.txt"});
 }
 
 TEST_F(BrowserTest, GridItemTurnsOverEachListsOwnGrid) {
   TForm1& w = startIn("");
-  EXPECT_TRUE(gridLinesShown(w.list));
-  EXPECT_TRUE(gridLinesShown(w.slist));
-  w.menuItem("ShowFileListsGrids1")->trigger();
-  EXPECT_FALSE(w.menuItem("ShowFileListsGrids1")->isChecked());
-  EXPECT_FALSE(gridLinesShown(w.list));
-  EXPECT_FALSE(gridLinesShown(w.slist));
-  setGridLinesShown(w.slist, true);  // out of step: each still turns its own over
-  w.menuItem("ShowFileListsGrids1")->trigger();
-  EXPECT_TRUE(gridLinesShown(w.list));
-  EXPECT_FALSE(gridLinesShown(w.slist));
+  EXPECT_TRUE(gridLinesShown(w.Browser->list));
+  EXPECT_TRUE(gridLinesShown(w.Browser->slist));
+  menuAction("ShowFileListsGrids1")->trigger();
+  EXPECT_FALSE(menuAction("ShowFileListsGrids1")->isChecked());
+  EXPECT_FALSE(gridLinesShown(w.Browser->list));
+  EXPECT_FALSE(gridLinesShown(w.Browser->slist));
+  setGridLinesShown(w.Browser->slist, true);  // out of step: each still turns its own over
+  menuAction("ShowFileListsGrids1")->trigger();
+  EXPECT_TRUE(gridLinesShown(w.Browser->list));
+  EXPECT_FALSE(gridLinesShown(w.Browser->slist));
 }
 
 TEST_F(BrowserTest, TypeColumnNamesKnownTypesAndUnknownExtensions) {
@@ -339,11 +339,11 @@ TEST_F(BrowserTest, TypeColumnNamesKnownTypesAndUnknownExtensions) {
   makeFolder("ty/sub");
   TForm1& w = startIn("ty");
   auto typeOf = [&](const char* name) {
-    return w.list->model()->index(w.listModel->rowOf(name), 2).data().toString();
+    return w.Browser->list->model()->index(w.Browser->listModel->rowOf(name), 2).data().toString();
   };
   EXPECT_EQ(typeOf("thing.qqz"), "QQZ File");
   EXPECT_FALSE(typeOf("page.html").isEmpty());
   EXPECT_NE(typeOf("page.html"), "HTML File");  // the MIME database knows it
   EXPECT_EQ(typeOf("sub"), QMimeDatabase().mimeTypeForName("inode/directory").comment());
-  EXPECT_FALSE(w.list->model()->index(w.listModel->rowOf("README"), 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(w.Browser->list->model()->index(w.Browser->listModel->rowOf("README"), 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }

@@ -207,7 +207,7 @@ TEST_F(FavouritesTest, EditFolderListOpensTheEditorModallyAndAddOpensTheAddDialo
     QTest::mouseClick(editor->findChild<QPushButton*>("Button1"), Qt::LeftButton);
     QTest::mouseClick(editor->findChild<QPushButton*>("Button4"), Qt::LeftButton);
   });
-  w.menuItem("EditFolderList1")->trigger();
+  menuAction("EditFolderList1")->trigger();
   EXPECT_EQ(titles, (QStringList{"Edit FoldersList", "Add to folderlist"}));
   EXPECT_FALSE(w.Form5->isVisible());
   EXPECT_FALSE(w.Form6->isVisible());

@@ -61,7 +61,7 @@ TEST_F(SettingsDialogTest, ShowsTheFileValuesAndSaveWritesAllSevenInOrder) {
   EXPECT_EQ(fileBytes(configPath()),
             "[IniParas]\r\nIniDir=not/a/folder\r\nINMode=3\r\nOUTMode=0\r\nSortBy=2\r\nViewMode=3\r\n"
             "Layout=4\r\nFilter=4\r\n");
-  EXPECT_EQ(w.LayoutMode, 1);
+  EXPECT_EQ(w.LayoutMode, WindowLayout::TreeListLeft);
   EXPECT_TRUE(d.isVisible());  // Save leaves the dialog open
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -135,7 +135,7 @@ TEST_F(SettingsDialogTest, FolderPickerAppendsOneSlashAndCancelChangesNothing) {
 
 TEST_F(SettingsDialogTest, ConfigItemOpensTheDialogModallyAndDestroysItAfterwards) {
   TForm1& w = startIn("");
-  ASSERT_TRUE(w.menuItem("config2")->isEnabled());
+  ASSERT_TRUE(menuAction("config2")->isEnabled());
   QString title;
   QTimer::singleShot(0, [&] {
     QWidget* modal = QApplication::activeModalWidget();
@@ -143,7 +143,7 @@ TEST_F(SettingsDialogTest, ConfigItemOpensTheDialogModallyAndDestroysItAfterward
     title = modal->windowTitle();
     QTest::mouseClick(modal->findChild<QPushButton*>("Button3"), Qt::LeftButton);
   });
-  w.menuItem("config2")->trigger();
+  menuAction("config2")->trigger();
   EXPECT_EQ(title, "Quintex Config");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(w.findChild<TForm3*>(), nullptr);
@@ -165,7 +165,7 @@ TEST_F(SettingsDialogTest, SavedChoicesApplyAtTheNextStart) {
   window.reset();
   w = &start();
   EXPECT_EQ(w->TreePath(), work() + "/next");
-  EXPECT_EQ(w->LayoutMode, 1);
-  EXPECT_EQ(w->ListViewMode, 2);
+  EXPECT_EQ(w->LayoutMode, WindowLayout::TreeListLeft);
+  EXPECT_EQ(w->ListViewMode, ListViewStyle::List);
   EXPECT_EQ(shownNames(*w), (QStringList{"b.txt", "a.txt"}));
 }

@@ -110,9 +110,9 @@ TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
 TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
   const QString path = makeFile("again.txt", "first");
   w->SetTreePath(work());
-  const int row = w->listModel->rowOf("again.txt");
+  const int row = w->Browser->listModel->rowOf("again.txt");
   ASSERT_GE(row, 0);
-  w->list->selectRow(row);
+  w->Browser->list->selectRow(row);
   EXPECT_EQ(viewText(), "first");
   type(" edited");
   w->listChange();  // the list reports the same entry again

@@ -1,13 +1,8 @@
 // The five arrangements of tree, file list and content pane.
-#include "app/main_window.h"
-
-#include "browser/folder_list_model.h"
+#include "main_window.h"
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QSplitter>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTreeView>
 
 namespace quintex {
@@ -21,18 +16,23 @@ void topPart(QSplitter* s, int height) {
 
 } // namespace
 
-void TForm1::SetLayout(int value) {
-  if (value == LayoutMode || value < 1 || value > 5) return;
+std::optional<WindowLayout> windowLayoutOf(int number) {
+  if (number < 1 || number > 5) return std::nullopt;
+  return static_cast<WindowLayout>(number);
+}
+
+void TForm1::SetLayout(WindowLayout value) {
+  if (value == LayoutMode) return;
   LayoutMode = value;
-  PageControl1->setCurrentIndex(0);
+  Browser->showFileListTab();
 
   // Layouts 1 to 4 move the list panel between the left and the right side; the folder and
   // the selected entry are put back afterwards, quietly (the entry is not shown again).
-  const bool keep = value <= 4;
+  const bool keep = value != WindowLayout::OnlyContent;
   const QString path = keep ? TreePath() : QString();
-  const QModelIndexList selected = list->selectionModel()->selectedIndexes();
-  const int row = selected.isEmpty() ? -1 : selected.first().row();
+  const int row = Browser->selectedRow();
 
+  QWidget* tree = Browser->tree;
   auto listLeft = [this] {
     if (PanelRightTop->parentWidget() != Splitter2) Splitter2->addWidget(PanelRightTop);
   };
@@ -40,33 +40,33 @@ void TForm1::SetLayout(int value) {
     if (PanelRightTop->parentWidget() != Splitter3) Splitter3->insertWidget(0, PanelRightTop);
   };
   switch (value) {
-    case 1:  // Left: tree over list; right: content
+    case WindowLayout::TreeListLeft:  // Left: tree over list; right: content
       PanelLeft->show();
       tree->show();
       listLeft();
       PanelRightTop->show();
       topPart(Splitter2, 200);
       break;
-    case 2:  // Left: tree; right: list over content (the designed arrangement)
+    case WindowLayout::TreeLeft:  // Left: tree; right: list over content (the designed arrangement)
       PanelLeft->show();
       tree->show();
       listRight();
       PanelRightTop->show();
       topPart(Splitter3, 200);
       break;
-    case 3:  // Left: list; right: content
+    case WindowLayout::ListLeft:  // Left: list; right: content
       PanelLeft->show();
       tree->hide();
       listLeft();
       PanelRightTop->show();
       break;
-    case 4:  // No left side; right: list over content
+    case WindowLayout::NoLeft:  // No left side; right: list over content
       PanelLeft->hide();
       listRight();
       PanelRightTop->show();
       topPart(Splitter3, 200);
       break;
-    case 5:  // Only the content; nothing moves
+    case WindowLayout::OnlyContent:  // Only the content; nothing moves
       PanelLeft->hide();
       PanelRightTop->hide();
       break;
@@ -74,13 +74,13 @@ void TForm1::SetLayout(int value) {
 
   if (keep) {
     if (!path.isEmpty() && TreePath() != path) SetTreePath(path);
-    const QModelIndexList now = list->selectionModel()->selectedIndexes();
-    if ((now.isEmpty() ? -1 : now.first().row()) != row) setListRowQuietly(row);
+    if (Browser->selectedRow() != row) Browser->selectRowQuietly(row);
   }
-  if (QAction* a = menuItem(QStringLiteral("menuV%1").arg(value))) a->setChecked(true);
-  if (QAction* a = menuItem(QStringLiteral("menuL%1").arg(value))) a->setChecked(true);
+  const int n = static_cast<int>(value);
+  Menu.layoutItems()[n - 1]->setChecked(true);
+  Menu.popupLayoutItems()[n - 1]->setChecked(true);
 }
 
-void TForm1::layoutClick() { SetLayout(LayoutMode % 5 + 1); }
+void TForm1::layoutClick() { SetLayout(static_cast<WindowLayout>(static_cast<int>(LayoutMode) % 5 + 1)); }
 
 } // namespace quintex
