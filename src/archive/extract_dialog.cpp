@@ -97,7 +97,7 @@ TfrmExtract::TfrmExtract(QWidget* parent) : QDialog(parent) {
           });
   // "&Selected Files" means nothing without a selected row: back to "&All Files".
   connect(SelectedFiles, &QRadioButton::toggled, this, [this](bool on) {
-    if (on && HasSelection && !HasSelection()) AllFiles->setChecked(true);
+    if (on && !hasSelection_) AllFiles->setChecked(true);
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmExtract::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -124,7 +124,7 @@ void TfrmExtract::SetDirectory(const QString& folder) {
 int TfrmExtract::RadioIndex() const { return SelectedFiles->isChecked() ? 0 : 1; }
 
 void TfrmExtract::activate() {
-  const bool any = HasSelection && HasSelection();
+  const bool any = hasSelection_;
   (any ? SelectedFiles : AllFiles)->setChecked(true);
   Edit1->setText(directory_);
   Edit1->selectAll();

@@ -35,8 +35,9 @@ public:
   QCheckBox* CheckBox2 = nullptr;          // "&Confirm file overwrites"
   QComboBox* ComboBox1 = nullptr;          // DateAttribute
 
-  // Whether the archive list has a selected row (asked on activation and on "&Selected Files").
-  std::function<bool()> HasSelection;
+  // Whether the archive list has a selected row (decides the choice on activation, and
+  // whether "&Selected Files" may be chosen); set before run().
+  void SetHasSelection(bool any) { hasSelection_ = any; }
   // Replaces the modal loop (tests): receives the dialog after its activation, returns the result.
   static std::function<int(TfrmExtract&)> ExecHook;
 
@@ -57,6 +58,7 @@ private:
   QFileSystemModel* dirModel_ = nullptr;
   QFileSystemModel* fileModel_ = nullptr;
   QString directory_;
+  bool hasSelection_ = false;
 };
 
 } // namespace quintex

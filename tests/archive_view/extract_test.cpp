@@ -4,6 +4,7 @@
 
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
+#include "archive/archive_slot.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "platform/dialogs.h"
@@ -64,7 +65,7 @@ protected:
     MainWindowTest::TearDown();
   }
   void selectRow(int row) {
-    w->ListView1->selectionModel()->select(w->ListView1Model->index(row, 0),
+    w->archiveSlot->ListView1->selectionModel()->select(w->archiveSlot->ListView1Model->index(row, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   // Runs the extract command; `setup` adjusts the dialog before "&Extract" is pressed.
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(ExtractTest, AllFilesWithNoSelectionAndTheTreeMovesToTheDestination) {
   w->OpenFile(makeZip("a.zip", "", {"top.txt", "sub/inner.txt"}));
-  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 2);
   extract([](TfrmExtract& d) {
     d.SelectedFiles->setChecked(true);  // no row selected: flips back
     EXPECT_TRUE(d.AllFiles->isChecked());
@@ -242,7 +243,7 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
                 .arg(w->bextract->isEnabled())
                 .arg(w->menuItem("Extract1")->isEnabled())
                 .arg(w->StatusBar1->currentMessage().startsWith("Extracting: "));
-    EXPECT_TRUE(w->extracting());
+    EXPECT_TRUE(w->archiveSlot->extracting());
     w->close();  // stops the run; the window stays until the extraction returns
     EXPECT_TRUE(w->isVisible());
     return QStringLiteral("secret");
@@ -251,7 +252,7 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
   extract();
   EXPECT_EQ(seen, QStringList{"panel 1, extract 0, menu 0, status 1"});
   EXPECT_EQ(prompted, 1);
-  EXPECT_FALSE(w->extracting());
+  EXPECT_FALSE(w->archiveSlot->extracting());
   EXPECT_FALSE(QFileInfo::exists(dest + "/two.txt"));  // cancelled before the next member
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->isVisible());
@@ -290,14 +291,14 @@ TEST_F(ExtractTest, DateAttributeChoices) {
 
 TEST_F(ExtractTest, SelectedMemberWithANonAsciiName) {
   w->OpenFile(makeZip("u.zip", "", {"plain.txt", "Grüße.txt"}));
-  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 2);
   selectRow(1);
   extract();
   // zip stores the name's UTF-8 bytes without the UTF-8 flag: it is read in code page 437,
   // as the listing shows it; the one member selected is the one written.
   const QStringList written = QDir(dest).entryList(QDir::Files);
   ASSERT_EQ(written.size(), 1) << written.join(',').toStdString();
-  EXPECT_EQ(written[0], w->ListView1Model->cellText(1, 0));
+  EXPECT_EQ(written[0], w->archiveSlot->ListView1Model->cellText(1, 0));
   EXPECT_EQ(content(dest + "/" + written[0]), QByteArray(500, 'a') + QString("Grüße.txt").toUtf8());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
 }
@@ -314,14 +315,14 @@ TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
   test::runCommand(("cd '" + src + "' && zip -q -X '" + work() + "/m.zip' a1.txt 'a[1].txt' ab.txt 'a?.txt'").toStdString(), &rc);
   ASSERT_EQ(rc, 0);
   w->OpenFile(work() + "/m.zip");
-  ASSERT_EQ(w->ListView1Model->rowCount(), 4);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 4);
   for (int row : {1, 3}) {
     SCOPED_TRACE(row);
     QDir(dest).removeRecursively();
     QDir().mkpath(dest);
     selectRow(row);
     extract();
-    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->ListView1Model->cellText(row, 0)});
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->archiveSlot->ListView1Model->cellText(row, 0)});
   }
 }
 
@@ -332,13 +333,13 @@ TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
   o.information = [this](const QString&, const QString& t) { infos << t; };
   o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
     w->OpenFile(other);
-    EXPECT_EQ(w->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
+    EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
     return QStringLiteral("secret");
   };
   dialogs::setOverrides(o);
   extract();
   EXPECT_EQ(content(dest + "/one.txt"), QByteArray(500, 'a') + "one.txt");
-  EXPECT_EQ(w->ListView1Model->rowCount(), 3);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 3);
   EXPECT_TRUE(w->bextract->isEnabled());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
 }

@@ -5,6 +5,7 @@
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
 #include "viewers/hexedit/hex_editor.h"
+#include "viewers/hex_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -40,10 +41,10 @@ protected:
 TEST_F(HexModeTest, EveryFileGoesToTheHexViewWhateverItsExtension) {
   for (const char* name : {"movie.AVI", "notes.txt", "a.zip", "doc.rtf"}) {
     w->OpenFile(makeFile(name, "ABC"));
-    EXPECT_EQ(w->pcontent->currentWidget(), w->hexedit) << name;
-    EXPECT_EQ(w->ViewerKind, viewer_kind::kHex) << name;
+    EXPECT_EQ(w->pcontent->currentWidget(), w->hexSlot->hexedit) << name;
+    EXPECT_EQ(w->ViewerKind, ViewerKind::Hex) << name;
     EXPECT_EQ(w->LastEntry, "ShowAsHex");
-    EXPECT_EQ(w->hexedit->dataSize(), 3);
+    EXPECT_EQ(w->hexSlot->hexedit->dataSize(), 3);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "3Bytes");
   EXPECT_FALSE(w->utf8->isEnabled());  // no UTF-8 toggle in the Hex mode
@@ -55,8 +56,8 @@ TEST_F(HexModeTest, EveryFileGoesToTheHexViewWhateverItsExtension) {
 TEST_F(HexModeTest, EditedByteSavedWithCtrlSKeepsTheOldContentInBak) {
   const QString path = makeFile("data.bin", "ABCD");
   w->OpenFile(path);
-  w->hexedit->setFocus();
-  QTest::keyClicks(w->hexedit, "7a");
+  w->hexSlot->hexedit->setFocus();
+  QTest::keyClicks(w->hexSlot->hexedit, "7a");
   ASSERT_TRUE(w->menuItem("Save1")->isEnabled());
   EXPECT_TRUE(w->menuItem("Undo1")->isEnabled());
   w->menuItem("Save1")->trigger();
@@ -71,8 +72,8 @@ TEST_F(HexModeTest, SaveAsThenSaveWritesTheNewName) {
   saveAsTarget = work() + "/copy.bin";
   w->menuItem("SaveAs1")->trigger();
   EXPECT_EQ(saveDialogs, QStringList{"Save as|" + work() + "|All(*.*)"});
-  w->hexedit->setFocus();
-  QTest::keyClicks(w->hexedit, "41");
+  w->hexSlot->hexedit->setFocus();
+  QTest::keyClicks(w->hexSlot->hexedit, "41");
   w->menuItem("Save1")->trigger();
   EXPECT_EQ(test::readFile(saveAsTarget.toStdString()), "A234");
   EXPECT_EQ(test::readFile(path.toStdString()), "1234");

@@ -3,6 +3,7 @@
 
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -40,10 +41,10 @@ TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
   const QString path = makeFile("lib.DLL", dll);
   ASSERT_TRUE(w->menuItem("Wrap1")->isChecked());
   w->OpenFile(path);
-  EXPECT_EQ(w->ViewerKind, viewer_kind::kPeReport);
+  EXPECT_EQ(w->ViewerKind, ViewerKind::PeReport);
   EXPECT_FALSE(w->menuItem("Wrap1")->isChecked());
-  EXPECT_EQ(w->richeditPlain->lineWrapMode(), QPlainTextEdit::NoWrap);
-  const QString report = w->richeditPlain->toPlainText();
+  EXPECT_EQ(w->textSlot->richeditPlain->lineWrapMode(), QPlainTextEdit::NoWrap);
+  const QString report = w->textSlot->richeditPlain->toPlainText();
   // The same lines quintex-tool prints for the file.
   const QString tool = QString::fromStdString(test::runCommand(test::toolPath() + " pe '" + path.toStdString() + "'"));
   EXPECT_EQ(report + "\n", tool);
@@ -51,14 +52,14 @@ TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
   for (const char* name : {"Find1", "FindAgain1", "SelectAll1", "Wrap1", "Font1"})
     EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
   EXPECT_FALSE(w->menuItem("UTF81")->isEnabled());
-  w->richeditPlain->selectAll();
+  w->textSlot->richeditPlain->selectAll();
   EXPECT_TRUE(w->menuItem("Copy1")->isEnabled());
   EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
 }
 
 TEST_F(PeAndDumpTest, AFileThatIsNoExecutableSaysSo) {
   w->OpenFile(makeFile("fake.exe", "just text"));
-  EXPECT_EQ(w->richeditPlain->toPlainText(), "The file is not a PE file!");
+  EXPECT_EQ(w->textSlot->richeditPlain->toPlainText(), "The file is not a PE file!");
 }
 
 TEST_F(PeAndDumpTest, HexDumpOfTheShownFile) {

@@ -4,6 +4,7 @@
 
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -51,11 +52,12 @@ protected:
     w->OpenFile(path);
     return path;
   }
-  QString viewText() const { return w->richeditPlain->toPlainText(); }
+  TextSlot& text() const { return *w->textSlot; }
+  QString viewText() const { return text().richeditPlain->toPlainText(); }
   void type(const QString& text) {
-    w->richeditPlain->setFocus();
-    w->richeditPlain->moveCursor(QTextCursor::End);
-    w->richeditPlain->insertPlainText(text);
+    text().richeditPlain->setFocus();
+    text().richeditPlain->moveCursor(QTextCursor::End);
+    text().richeditPlain->insertPlainText(text);
   }
   static QByteArray bytesOf(const QString& path) {
     QFile f(path);
@@ -72,9 +74,9 @@ protected:
 TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
   for (const char* name : {"notes.txt", "README", "data.unknownext", "b.z.txt"}) {
     show(name, "hello");
-    EXPECT_EQ(w->pcontent->currentWidget(), w->richedit) << name;
+    EXPECT_EQ(w->pcontent->currentWidget(), text().richedit) << name;
     EXPECT_EQ(viewText(), "hello") << name;
-    EXPECT_EQ(w->ViewerKind, viewer_kind::kText);
+    EXPECT_EQ(w->ViewerKind, ViewerKind::Text);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "5Bytes");
   EXPECT_TRUE(w->windowTitle().endsWith(" - " + work() + "/b.z.txt"));
@@ -86,20 +88,20 @@ TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
 TEST_F(TextViewTest, Utf16AndZeroBytesAsTheFileSays) {
   show("u16.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
   EXPECT_EQ(viewText(), "abc");
-  EXPECT_FALSE(w->richeditPlain->isReadOnly());
+  EXPECT_FALSE(text().richeditPlain->isReadOnly());
   show("zero.txt", QByteArray("abc\0def", 7));
   EXPECT_EQ(viewText(), "abc");
   // Not the whole file: saving would cut it, so the view is read-only and Save is not offered.
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
   EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
 }
 
 TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
   show("doc.rtf", "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;}Plain {\\b Bold} {\\cf1 Red}\\par Two}");
-  EXPECT_EQ(w->richedit->currentWidget(), w->richeditRich);
-  EXPECT_EQ(w->ViewerKind, viewer_kind::kRichText);
-  EXPECT_EQ(w->richeditRich->toPlainText(), "Plain Bold Red\nTwo");
-  QTextCursor c(w->richeditRich->document());
+  EXPECT_EQ(text().richedit->currentWidget(), text().richeditRich);
+  EXPECT_EQ(w->ViewerKind, ViewerKind::RichText);
+  EXPECT_EQ(text().richeditRich->toPlainText(), "Plain Bold Red\nTwo");
+  QTextCursor c(text().richeditRich->document());
   c.setPosition(8);
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   c.setPosition(12);
@@ -124,17 +126,17 @@ TEST_F(TextViewTest, RowAndColumnCountDisplayedLines) {
   w->menuItem("Wrap1")->setChecked(true);
   show("wrap.txt", QByteArray(2000, 'w') + "\r\nsecond");
   QApplication::processEvents();
-  QTextBlock first = w->richeditPlain->document()->firstBlock();
-  w->richeditPlain->document()->documentLayout()->blockBoundingRect(first);
+  QTextBlock first = text().richeditPlain->document()->firstBlock();
+  text().richeditPlain->document()->documentLayout()->blockBoundingRect(first);
   ASSERT_GT(first.layout()->lineCount(), 1);
   const int secondLineStart = first.layout()->lineAt(1).textStart();
-  QTextCursor c = w->richeditPlain->textCursor();
+  QTextCursor c = text().richeditPlain->textCursor();
   c.setPosition(secondLineStart);
-  w->richeditPlain->setTextCursor(c);
+  text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
   c.setPosition(first.length() + 3);  // "sec|ond"
-  w->richeditPlain->setTextCursor(c);
+  text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("ROW:%1").arg(first.layout()->lineCount()));
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:3");
 }
@@ -142,14 +144,14 @@ TEST_F(TextViewTest, RowAndColumnCountDisplayedLines) {
 TEST_F(TextViewTest, FindIsCaseSensitiveGoesDownAndDoesNotWrap) {
   show("find.txt", "hello Hello hello HELLO Hello");
   w->menuItem("Find1")->trigger();
-  ASSERT_TRUE(w->FindDialog1->isVisible());
-  w->FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Hello");
-  QTest::mouseClick(w->FindDialog1->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
-  EXPECT_FALSE(w->FindDialog1->isVisible());
-  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 6);
-  EXPECT_EQ(w->richeditPlain->textCursor().selectedText(), "Hello");
+  ASSERT_TRUE(text().FindDialog1->isVisible());
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Hello");
+  QTest::mouseClick(text().FindDialog1->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
+  EXPECT_FALSE(text().FindDialog1->isVisible());
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 6);
+  EXPECT_EQ(text().richeditPlain->textCursor().selectedText(), "Hello");
   w->menuItem("FindAgain1")->trigger();
-  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 24);
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 24);
   EXPECT_TRUE(infos.isEmpty());
   w->menuItem("FindAgain1")->trigger();
   EXPECT_EQ(infos, QStringList{"Find|No found!"});
@@ -203,7 +205,7 @@ TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
   const QString old = show("orig.txt", "text");
   type(" more");
   saveAsTarget = work() + "/copy.txt";
-  w->richeditPlain->setFocus();
+  text().richeditPlain->setFocus();
   ASSERT_TRUE(w->menuItem("SaveAs1")->isEnabled());
   w->menuItem("SaveAs1")->trigger();
   EXPECT_EQ(saveDialogs, QStringList{"Save as|" + old + "|All(*.*)"});
@@ -217,13 +219,13 @@ TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
 }
 
 TEST_F(TextViewTest, APartlyShownFileCanOnlyBeSavedUnderANewName) {
-  w->TextViewLimit = 16;
+  text().TextViewLimit = 16;
   const QString big = show("big.txt", QByteArray(40, 'b'));
   EXPECT_EQ(viewText(), QString(16, 'b'));
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
   EXPECT_EQ(w->StatusBar1->panelText(3), "First 0 MB shown");
   saveAsTarget = work() + "/part.txt";
-  w->richeditPlain->setFocus();
+  text().richeditPlain->setFocus();
   w->menuItem("SaveAs1")->trigger();
   EXPECT_EQ(bytesOf(saveAsTarget), QByteArray(16, 'b'));
   EXPECT_EQ(bytesOf(big), QByteArray(40, 'b'));
@@ -240,13 +242,13 @@ TEST_F(TextViewTest, AnUnreadableFileWithUtf8OnFailsWithTheMessage) {
 }
 
 TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
-  w->TextChunkChars = 4;
+  text().TextChunkChars = 4;
   const QString path = show("long.txt", "0123456789abcdefghij");
   EXPECT_EQ(viewText(), "0123");
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->textStillArriving(); }, 5000));
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text().textStillArriving(); }, 5000));
   EXPECT_EQ(viewText(), "0123456789abcdefghij");
-  EXPECT_FALSE(w->richeditPlain->isReadOnly());
+  EXPECT_FALSE(text().richeditPlain->isReadOnly());
   EXPECT_FALSE(w->menuItem("Save1")->isEnabled());  // arriving is not editing
   type("!");
   w->menuItem("Save1")->trigger();
@@ -256,6 +258,17 @@ TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
   show("short.txt", "xy");
   QTest::qWait(50);
   EXPECT_EQ(viewText(), "xy");
+}
+
+TEST_F(TextViewTest, AFileShownWhileAnotherStillArrivesCanBeUndone) {
+  text().TextChunkChars = 4;
+  show("arriving.txt", "0123456789abcdef");
+  ASSERT_TRUE(text().textStillArriving());
+  show("next.txt", "ab");
+  type("!");
+  ASSERT_TRUE(w->menuItem("Undo1")->isEnabled());
+  w->menuItem("Undo1")->trigger();
+  EXPECT_EQ(viewText(), "ab");
 }
 
 TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {

@@ -5,12 +5,10 @@
 #include "app/status_panels.h"
 #include "viewers/dispatch_table.h"
 
-#include <QFile>
-#include <stdexcept>
-
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -36,9 +34,9 @@ void TForm1::ShowCurrentFile() {
   applyViewerCommandsDisabled();
   // An error a viewer does not catch leaves here: it is shown, and the history keeps no entry.
   switch (DisplayMode) {
-    case 0: ShowByExtension(); break;
-    case 1: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
-    case 2: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
+    case quintex::DisplayMode::Normal: ShowByExtension(); break;
+    case quintex::DisplayMode::Ascii: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
+    case quintex::DisplayMode::Hex: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
   }
   updateEditActions();
   AddToHistory(CurrentFile);
@@ -96,7 +94,7 @@ void TForm1::SetDisplayMode(int mode) {
   static const char* kItems[] = {"Normal1", "Ascii1", "Hex1"};
   buttons[mode]->setChecked(true);
   menuItem(QString::fromLatin1(kItems[mode]))->setChecked(true);
-  DisplayMode = static_cast<quint8>(mode);
+  DisplayMode = static_cast<quintex::DisplayMode>(mode);
   if (!CurrentFile.isEmpty()) ShowCurrentFile();
 }
 
