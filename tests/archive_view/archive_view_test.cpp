@@ -8,6 +8,7 @@
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>

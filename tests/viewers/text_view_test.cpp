@@ -54,10 +54,10 @@ protected:
   }
   TextSlot& text() const { return *w->textSlot; }
   QString viewText() const { return text().richeditPlain->toPlainText(); }
-  void type(const QString& text) {
+  void type(const QString& typed) {
     text().richeditPlain->setFocus();
     text().richeditPlain->moveCursor(QTextCursor::End);
-    text().richeditPlain->insertPlainText(text);
+    text().richeditPlain->insertPlainText(typed);
   }
   static QByteArray bytesOf(const QString& path) {
     QFile f(path);
