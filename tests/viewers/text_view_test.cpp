@@ -271,6 +271,17 @@ TEST_F(TextViewTest, AFileShownWhileAnotherStillArrivesCanBeUndone) {
   EXPECT_EQ(viewText(), "ab");
 }
 
+TEST_F(TextViewTest, ALongTextStopsArrivingWhenAnotherViewerComesInFront) {
+  text().TextChunkChars = 4;
+  show("arriving.txt", "0123456789abcdef");
+  ASSERT_TRUE(text().textStillArriving());
+  QTest::mouseClick(w->bhex, Qt::LeftButton);
+  EXPECT_EQ(w->ViewerKind, ViewerKind::Hex);
+  EXPECT_FALSE(text().textStillArriving());
+  QTest::qWait(50);
+  EXPECT_EQ(viewText(), "0123");
+}
+
 TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {
   const QString midnight = makeFile("midnight.txt", "m");
   test::runCommand(("touch -d '2024-03-15 00:00:00' '" + midnight + "'").toStdString());
