@@ -9,23 +9,20 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
-#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
-#include <QMenu>
-#include <QMimeDatabase>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QTimer>
 #include <QTreeView>
 
 namespace quintex {
