@@ -9,8 +9,6 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +16,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -147,6 +144,13 @@ QWidget* ArchiveSlot::widget() const { return ListView1; }
 void ArchiveSlot::setDialogs(TfrmExtract* extract, TfrmOverwrite* overwrite) {
   frmExtract_ = extract;
   frmOverwrite_ = overwrite;
+  // The run happens inside the signal's emission: nothing may escape into Qt from there.
+  connect(extract, &TfrmExtract::extractChosen, this,
+          [this](const ExtractChoice& choice) { host_.guard([&] { extractWith(choice); }); });
+  connect(overwrite, &TfrmOverwrite::answered, this, [this](TfrmOverwrite::Result answer, bool dontAsk) {
+    overwriteAnswer_ = answer;
+    overwriteDontAsk_ = dontAsk;
+  });
 }
 
 void ArchiveSlot::setContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -266,7 +270,11 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
   };
   x.OnFileExists = [this](TCustomExtractor& sender, const std::string& fileName, std::string&,
                           archive::TOverwriteMode& mode) {
-    const int answer = frmOverwrite_->ask(QFile::decodeName(fileName.c_str()));
+    // A dialog that reports nothing counts as closed by its frame.
+    overwriteAnswer_ = TfrmOverwrite::Cancel;
+    overwriteDontAsk_ = false;
+    frmOverwrite_->ask(QFile::decodeName(fileName.c_str()));
+    const int answer = overwriteAnswer_;
     if (answer == TfrmOverwrite::Yes) {
       mode = archive::omOverwrite;
     } else if (answer == TfrmOverwrite::No) {
@@ -277,7 +285,7 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
       return;
     }
     // "Don't ask again": the remaining members follow this answer.
-    sender.ConfirmOverwrites = !frmOverwrite_->CheckBox1->isChecked();
+    sender.ConfirmOverwrites = !overwriteDontAsk_;
   };
   x.OnGetPassword = [this](TCustomExtractor&, const std::string&, std::string& password,
                            archive::ZipKeys&, archive::ZipKeys&, bool& tryAgain) {
@@ -300,8 +308,13 @@ void ArchiveSlot::extract() {
   if (!CurrentExtractor)
     frmExtract_->SetDirectory(QFileInfo(QFile::decodeName(ArcReader1->ArchiveFile().c_str())).absolutePath());
   frmExtract_->SetHasSelection(ListView1->selectionModel()->hasSelection());
-  if (frmExtract_->run() != QDialog::Accepted) return;
-  const bool selected = frmExtract_->RadioIndex() == 0;
+  // "&Extract" goes on in extractWith(); a cancel ends here.
+  frmExtract_->run();
+}
+
+void ArchiveSlot::extractWith(const ExtractChoice& choice) {
+  if (ArcReader1->ArchiveFile().empty() || extracting_ || reading_) return;
+  const bool selected = choice.selectedFiles;
   const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
   if (selected && rows.isEmpty()) return;
 
@@ -312,10 +325,10 @@ void ArchiveSlot::extract() {
   }
   CurrentExtractor = x;
   x->setArchiveFile(ArcReader1->ArchiveFile());
-  x->setExtractDir(QFile::encodeName(frmExtract_->Edit1->text()).toStdString());
-  x->UseStoredDirs = frmExtract_->CheckBox1->isChecked();
-  x->DateAttribute = static_cast<archive::TDateAttribute>(frmExtract_->ComboBox1->currentIndex());
-  x->ConfirmOverwrites = frmExtract_->CheckBox2->isChecked();
+  x->setExtractDir(QFile::encodeName(choice.destination).toStdString());
+  x->UseStoredDirs = choice.restoreFolders;
+  x->DateAttribute = static_cast<archive::TDateAttribute>(choice.dateAttribute);
+  x->ConfirmOverwrites = choice.confirmOverwrites;
   if (!x->ConfirmOverwrites) x->OverwriteMode = archive::omOverwrite;
 
   extracting_ = true;
@@ -365,7 +378,7 @@ void ArchiveSlot::extract() {
     host_.closeWindow();
     return;
   }
-  host_.goToFolder(frmExtract_->Edit1->text());
+  host_.goToFolder(choice.destination);
   // A listing asked for while extracting waits until now.
   if (!pendingArchive_.isEmpty()) {
     const QString next = pendingArchive_;

@@ -22,6 +22,7 @@ class TCustomExtractor;
 }
 
 class ArchiveListModel;
+struct ExtractChoice;
 class TfrmExtract;
 class TfrmOverwrite;
 
@@ -34,8 +35,8 @@ public:
   QWidget* widget() const override;
   bool holdClose() override;
 
-  // The dialogs live as long as the window (their choices stay between runs); the context
-  // menu of the listing.
+  // The dialogs live as long as the window (their choices stay between runs); the slot acts
+  // on what they report. The context menu of the listing.
   void setDialogs(TfrmExtract* extract, TfrmOverwrite* overwrite);
   void setContextMenu(QMenu* menu);
 
@@ -58,6 +59,8 @@ public:
 
 private:
   void listArchive(const QString& path);
+  // The run that follows the extract dialog's "&Extract".
+  void extractWith(const ExtractChoice& choice);
   void bindExtractor(archive::TCustomExtractor& x);
   void setExtractEnabled(bool on);
 
@@ -65,6 +68,9 @@ private:
   TfrmExtract* frmExtract_ = nullptr;
   TfrmOverwrite* frmOverwrite_ = nullptr;
   QMenu* contextMenu_ = nullptr;
+  // The overwrite dialog's last answer (TfrmOverwrite::Result), read when ask() returns.
+  int overwriteAnswer_ = 0;
+  bool overwriteDontAsk_ = false;
   bool reading_ = false;
   QString pendingArchive_;  // selected while another listing or an extraction ran
   bool closeAfterListing_ = false;

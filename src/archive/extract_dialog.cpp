@@ -131,11 +131,26 @@ void TfrmExtract::activate() {
   Edit1->setFocus();
 }
 
-int TfrmExtract::run() {
+void TfrmExtract::run() {
   activate();
-  if (ExecHook) return ExecHook(*this);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  return exec();
+  int result = QDialog::Rejected;
+  if (ExecHook) {
+    result = ExecHook(*this);
+  } else {
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    result = exec();
+  }
+  if (result != QDialog::Accepted) {
+    emit cancelled();
+    return;
+  }
+  ExtractChoice choice;
+  choice.destination = Edit1->text();
+  choice.selectedFiles = RadioIndex() == 0;
+  choice.restoreFolders = CheckBox1->isChecked();
+  choice.confirmOverwrites = CheckBox2->isChecked();
+  choice.dateAttribute = ComboBox1->currentIndex();
+  emit extractChosen(choice);
 }
 
 void TfrmExtract::BitBtn1Click() {

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmExtract: where and what to extract. Created once with the main window, so the choices
-// stay from one extraction to the next.
+// stay from one extraction to the next. It reports the user's answer through its signals.
 #include <QDialog>
+#include <QString>
 #include <functional>
 
 class QCheckBox;
@@ -15,6 +16,15 @@ class QRadioButton;
 class QTreeView;
 
 namespace quintex {
+
+// What "&Extract" was pressed with.
+struct ExtractChoice {
+  QString destination;            // an existing folder
+  bool selectedFiles = false;     // "&Selected Files" rather than "&All Files"
+  bool restoreFolders = true;     // "&Restore Original Folders"
+  bool confirmOverwrites = true;  // "&Confirm file overwrites"
+  int dateAttribute = 0;          // DateAttribute's index: FileDate, SystemDate, MaxFileDate
+};
 
 class TfrmExtract : public QDialog {
   Q_OBJECT
@@ -47,11 +57,16 @@ public:
   // 0 "&Selected Files", 1 "&All Files".
   int RadioIndex() const;
 
-  // Activation, then the modal loop (or the hook).
-  int run();
+  // Activation, then the modal loop (or the hook); when it returns, extractChosen or
+  // cancelled is emitted.
+  void run();
 
   void BitBtn1Click();
   void Button3Click();
+
+signals:
+  void extractChosen(const quintex::ExtractChoice& choice);
+  void cancelled();
 
 private:
   void activate();
