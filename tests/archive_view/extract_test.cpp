@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 
@@ -342,4 +344,82 @@ TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
   EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 3);
   EXPECT_TRUE(w->bextract->isEnabled());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+}
+
+// The dialogs on their own, in their real modal loops: what they report when it returns.
+TEST_F(ExtractTest, TheDialogsReportTheirAnswersThroughSignals) {
+  TfrmOverwrite::ExecHook = nullptr;
+  struct OverwriteCase {
+    const char* name;
+    std::function<void(TfrmOverwrite&)> act;
+    TfrmOverwrite::Result answer;
+    bool dontAsk;
+  } overwriteCases[] = {
+      {"no, don't ask again", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.BitBtn2->click(); },
+       TfrmOverwrite::No, true},
+      {"yes", [](TfrmOverwrite& d) { d.BitBtn1->click(); }, TfrmOverwrite::Yes, false},
+      {"closed by the frame", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.reject(); },
+       TfrmOverwrite::Cancel, true},
+  };
+  TfrmOverwrite overwrite;
+  QList<std::pair<int, bool>> answered;
+  QObject::connect(&overwrite, &TfrmOverwrite::answered,
+                   [&](TfrmOverwrite::Result a, bool dontAsk) { answered.append({a, dontAsk}); });
+  for (const OverwriteCase& c : overwriteCases) {
+    SCOPED_TRACE(c.name);
+    answered.clear();
+    overwrite.CheckBox1->setChecked(true);  // cleared by ask()
+    QTimer::singleShot(0, &overwrite, [&] {
+      EXPECT_TRUE(overwrite.isVisible());
+      EXPECT_FALSE(overwrite.CheckBox1->isChecked());
+      c.act(overwrite);
+    });
+    overwrite.ask(dest + "/a.txt");
+    EXPECT_EQ(overwrite.Label1->text(), dest + "/a.txt");
+    EXPECT_EQ(answered, (QList<std::pair<int, bool>>{{c.answer, c.dontAsk}}));
+  }
+
+  TfrmExtract extract;
+  QList<ExtractChoice> chosen;
+  int cancelled = 0;
+  QObject::connect(&extract, &TfrmExtract::extractChosen, [&](const ExtractChoice& c) { chosen << c; });
+  QObject::connect(&extract, &TfrmExtract::cancelled, [&] { ++cancelled; });
+  QTimer::singleShot(0, &extract, [&] { extract.BitBtn2->click(); });
+  extract.run();
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_EQ(cancelled, 1);
+
+  QDir().mkpath(dest + "/sub");
+  extract.SetHasSelection(true);
+  QTimer::singleShot(0, &extract, [&] {
+    EXPECT_TRUE(extract.SelectedFiles->isChecked());  // a selected row chooses "&Selected Files"
+    extract.CheckBox1->setChecked(false);
+    extract.CheckBox2->setChecked(false);
+    extract.ComboBox1->setCurrentIndex(2);
+    extract.Edit1->setText(dest + "/sub/");
+    extract.BitBtn1->click();
+  });
+  extract.run();
+  EXPECT_EQ(cancelled, 1);
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].destination, dest + "/sub");
+  EXPECT_TRUE(chosen[0].selectedFiles);
+  EXPECT_FALSE(chosen[0].restoreFolders);
+  EXPECT_FALSE(chosen[0].confirmOverwrites);
+  EXPECT_EQ(chosen[0].dateAttribute, 2);
+
+  // "&All Files" with the boxes as they come.
+  chosen.clear();
+  extract.SetHasSelection(false);
+  extract.CheckBox1->setChecked(true);
+  extract.CheckBox2->setChecked(true);
+  extract.ComboBox1->setCurrentIndex(0);
+  QTimer::singleShot(0, &extract, [&] { extract.BitBtn1->click(); });
+  extract.run();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].destination, dest + "/sub");
+  EXPECT_FALSE(chosen[0].selectedFiles);
+  EXPECT_TRUE(chosen[0].restoreFolders);
+  EXPECT_TRUE(chosen[0].confirmOverwrites);
+  EXPECT_EQ(chosen[0].dateAttribute, 0);
 }
