@@ -2,6 +2,7 @@
 // quintex_archive_view_open ARCHIVE
 #include "app/main_window.h"
 #include "archive/archive_list_model.h"
+#include "archive/archive_slot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,15 +15,15 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   quintex::TForm1 window;
   window.resize(1200, 800);
-  window.pcontent->setCurrentWidget(window.ListView1);
+  window.pcontent->setCurrentWidget(window.archiveSlot->ListView1);
   QElapsedTimer t;
   t.start();
   window.CurrentFile = QString::fromLocal8Bit(argv[1]);
   window.ShowArchive();
   const qint64 listed = t.elapsed();
-  window.ListView1->repaint();
+  window.archiveSlot->ListView1->repaint();
   std::printf("%s\t%d rows\tlisted %lld ms\tpainted %lld ms\n", argv[1],
-              window.ListView1Model->rowCount(), static_cast<long long>(listed),
+              window.archiveSlot->ListView1Model->rowCount(), static_cast<long long>(listed),
               static_cast<long long>(t.elapsed()));
   return 0;
 }

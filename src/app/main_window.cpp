@@ -1,16 +1,17 @@
 #include "main_window.h"
 
 #include "app/artwork.h"
+#include "app/content_host.h"
 #include "app/product.h"
 #include "app/status_panels.h"
-#include "archive/archive_list_model.h"
-#include "archive/engine/reader.h"
+#include "archive/archive_slot.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "browser/favourites_dialogs.h"
-#include "viewers/hexedit/hex_editor.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
+#include "viewers/hex_slot.h"
+#include "viewers/text_slot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,6 +69,12 @@ TForm1::~TForm1() {
   // The children are deleted after this body: application signals must not reach a window
   // that is half gone.
   disconnect(qApp, nullptr, this, nullptr);
+  // The slots go before the host they report to; their widgets stay with the content pane.
+  slots_.clear();
+  frontSlot_ = nullptr;
+  delete archiveSlot;
+  delete hexSlot;
+  delete textSlot;
 }
 
 bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
@@ -168,9 +175,7 @@ void TForm1::buildControls() {
 
   buildMenus();
   connectBrowser();
-  connectTextView();
-  connectHexView();
-  connectArchiveView();
+  connectContentSlots();
 }
 
 void TForm1::buildContentPane() {
@@ -180,46 +185,35 @@ void TForm1::buildContentPane() {
   pcontent->setFrameShadow(QFrame::Plain);
   pcontent->setFont(courierNewFont(10));
 
-  // Slots whose viewers are not built yet start as empty panes with their names.
-  hexedit = new THexEditor;
-  flash = named(new QWidget, "flash");
-  Pdf1 = named(new QWidget, "Pdf1");
-  bs = named(new QWidget, "bs");
-  sbox = new QScrollArea;
+  contentHost_ = std::make_unique<ContentHost>(*this);
+  textSlot = new TextSlot(*contentHost_, this);
+  hexSlot = new HexSlot(*contentHost_, this);
+  archiveSlot = new ArchiveSlot(*contentHost_, this);
+  slots_ = {textSlot, hexSlot, archiveSlot};
+  frontSlot_ = hexSlot;  // ViewerKind starts as the hex view's
+
+  // Viewers not built yet hold their places as empty panes with their names; each becomes
+  // the widget of its slot.
+  QWidget* flash = named(new QWidget, "flash");
+  QWidget* Pdf1 = named(new QWidget, "Pdf1");
+  QWidget* bs = named(new QWidget, "bs");
+  auto* sbox = new QScrollArea;
   sbox->setObjectName(QStringLiteral("sbox"));
-  ole = named(new QWidget, "ole");
-  sbox->setWidget(ole);
-  sboximg = blackScrollBox(nullptr, "sboximg");
+  sbox->setWidget(named(new QWidget, "ole"));
+  QScrollArea* sboximg = blackScrollBox(nullptr, "sboximg");
   sboximg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sboximg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  img = new QLabel;
-  img->setObjectName(QStringLiteral("img"));
-  sboximg->setWidget(img);
-  real = named(new QWidget, "real");
+  sboximg->setWidget(named(new QLabel, "img"));
+  QWidget* real = named(new QWidget, "real");
   real->hide();
-  ListView1 = new QTreeView;
-  ListView1->setObjectName(QStringLiteral("ListView1"));
+  QScrollArea* ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");
+  ScrollAvi->setWidget(named(new QWidget, "Panel1"));
 
-  richedit = new QStackedWidget;
-  richedit->setObjectName(QStringLiteral("richedit"));
-  richeditPlain = new QPlainTextEdit;
-  richeditPlain->setObjectName(QStringLiteral("richeditPlain"));
-  richeditPlain->setFrameShape(QFrame::NoFrame);
-  richeditRich = new QTextEdit;
-  richeditRich->setObjectName(QStringLiteral("richeditRich"));
-  richeditRich->setFrameShape(QFrame::NoFrame);
-  richedit->addWidget(richeditPlain);
-  richedit->addWidget(richeditRich);
-
-  ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");
-  Panel1 = named(new QWidget, "Panel1");
-  ScrollAvi->setWidget(Panel1);
-
-  for (QWidget* w : {static_cast<QWidget*>(hexedit), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
-                     static_cast<QWidget*>(sboximg), real, static_cast<QWidget*>(ListView1),
-                     static_cast<QWidget*>(richedit), static_cast<QWidget*>(ScrollAvi)})
+  for (QWidget* w : {hexSlot->widget(), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
+                     static_cast<QWidget*>(sboximg), real, archiveSlot->widget(), textSlot->widget(),
+                     static_cast<QWidget*>(ScrollAvi)})
     pcontent->addWidget(w);
-  pcontent->setCurrentWidget(richedit);
+  pcontent->setCurrentWidget(textSlot->widget());
 }
 
 void TForm1::createLivingDialogs() {
@@ -246,6 +240,7 @@ void TForm1::createLivingDialogs() {
     }
     LivingDialogs.emplace_back(d);
   }
+  archiveSlot->setDialogs(frmExtract, frmOverwrite);
 }
 
 } // namespace quintex

@@ -1,13 +1,15 @@
 #pragma once
-// TForm1, the main window: it owns the controls, the shared state of the viewer and the
-// dialogs, and wires their events. The folder browser pane is a FolderBrowser the window owns;
-// the window keeps the commands that drive it.
+// TForm1, the main window: it owns the controls, the shared state of the viewer, the folder
+// browser pane, the content slots (one per viewer of the content pane) and the dialogs, and
+// wires their events. The handlers keep the names of the design and call into the browser, the
+// slots and the engines.
 #include "app/history.h"
 #include "app/main_menu.h"
 #include "app/settings.h"
 #include "browser/folder_browser.h"
-#include "viewers/text_file.h"
 #include "app/splash.h"
+#include "viewers/content_slot.h"
+#include "viewers/viewer_kind.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -25,30 +27,25 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
-class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-class THexEditor;
 
 namespace quintex {
-namespace archive {
-class TArcReader;
-class TCustomExtractor;
-}
 
-class ArchiveListModel;
+class ArchiveSlot;
+class ContentHost;
+class HexSlot;
 class StatusPanels;
 class TForm5;
 class TfrmExtract;
 class TfrmOverwrite;
 class TForm6;
+class TextSlot;
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -68,8 +65,8 @@ public:
   // --- Shared state ----------------------------------------------------------------------
   QString CurrentFile;
   QString LastListPath;
-  quint8 DisplayMode = 0;   // 0 Normal, 1 ASCII, 2 Hex
-  quint8 ViewerKind = 0;
+  quintex::DisplayMode DisplayMode = quintex::DisplayMode::Normal;
+  quintex::ViewerKind ViewerKind = quintex::ViewerKind::Hex;
   qint32 PlayingKind = 0;
   bool Utf8Decoding = false;
   qint32 StartAnimation = 0;
@@ -110,32 +107,14 @@ public:
   QProgressBar* ProgressBar2 = nullptr;
   QWidget* Panel2 = nullptr;
   QWidget* mp = nullptr;
-  // The viewer slots of the content pane.
-  THexEditor* hexedit = nullptr;
-  QWidget* flash = nullptr;
-  QWidget* Pdf1 = nullptr;
-  QWidget* bs = nullptr;
-  QScrollArea* sbox = nullptr;
-  QWidget* ole = nullptr;
-  QScrollArea* sboximg = nullptr;
-  QLabel* img = nullptr;
-  QWidget* real = nullptr;
-  QTreeView* ListView1 = nullptr;
-  ArchiveListModel* ListView1Model = nullptr;
-  QStackedWidget* richedit = nullptr;      // the text slot: plain or rich text
-  QPlainTextEdit* richeditPlain = nullptr;
-  QTextEdit* richeditRich = nullptr;
-  QScrollArea* ScrollAvi = nullptr;
-  QWidget* Panel1 = nullptr;
   QMenu *PopupLayout = nullptr, *PopupViewType = nullptr, *PopupPlaylist = nullptr,
         *popmenuZip = nullptr;
   QTimer* Timer1 = nullptr;
 
   MainMenuItems Menu;
   QMenu* FileMenu = nullptr;  // Menu.File1
-  // An item by its objectName. Only the code of the content viewers and the archive view
-  // still looks items up this way; it goes once that code uses Menu.
-  QAction* menuItem(const QString& name) const;
+  // The Delete key of the text view: an action of the window with no menu item.
+  QAction* DeleteText = nullptr;
 
   // The dialogs that live as long as the window, in the order they were created.
   std::vector<QPointer<QDialog>> LivingDialogs;
@@ -143,6 +122,11 @@ public:
   TForm6* Form6 = nullptr;  // its add dialog
   TfrmExtract* frmExtract = nullptr;
   TfrmOverwrite* frmOverwrite = nullptr;
+
+  // --- The content slots (their widgets are in pcontent) ----------------------------------
+  TextSlot* textSlot = nullptr;        // richedit: plain text, rich text, the PE report
+  HexSlot* hexSlot = nullptr;          // hexedit
+  ArchiveSlot* archiveSlot = nullptr;  // ListView1
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -161,9 +145,12 @@ public:
   QString LastHexDumpName;
   QString LastEntry;
 
-  // Text view
+  // The viewers' handlers: thin calls into the slots.
   void ShowAsText();
   void ShowRichText();
+  void ShowArchive();
+  void ListView1ColumnClick(int column);
+  void bextractClick();
   void utf8Click();
   void Wrap1Click();
   void Font1Click();
@@ -174,36 +161,8 @@ public:
   void richeditSelectionChange();
   void SaveClick();
   void SaveAsClick();
-  // The Edit menu's enabled states, routed by ViewerKind.
+  // The Edit commands' enabled states, asked of the slot that serves each.
   void updateEditActions();
-  QString FindText;
-  QFont LastChosenFont;          // what the font dialog starts from
-  QDialog* FindDialog1 = nullptr;
-  TextEncoding TextFileEncoding = TextEncoding::Cp1252;
-  LineEnd TextFileLineEnd = LineEnd::Lf;
-  bool TextIsWholeFile = true;   // false: read-only, "&Save" not offered
-  // Files larger than this show their beginning only (read-only): the text widget needs about
-  // ten bytes of memory per character shown.
-  std::uint64_t TextViewLimit = 16ull << 20;
-  // The text view gets this many characters at once, the rest in parts of this size between
-  // events, so the window answers while a long text arrives.
-  qsizetype TextChunkChars = 256 * 1024;
-  bool textStillArriving() const { return !pendingText_.isEmpty(); }
-
-  // Archive listing
-  void ShowArchive();
-  void ListView1ColumnClick(int column);
-  void bextractClick();
-  std::unique_ptr<archive::TArcReader> ArcReader1;
-  qint32 ArchiveSortColumn = 0;
-  bool ArchiveSortAscending = false;
-  bool archiveReading() const { return archiveReading_; }
-  // Extraction: the extractor of the last run (only set), and whether one runs now.
-  archive::TCustomExtractor* CurrentExtractor = nullptr;
-  bool extracting() const { return extracting_; }
-  // The extractor serving an archive type, created on first use and kept; null for a type
-  // the window does not extract.
-  archive::TCustomExtractor* extractorFor(int arcType);
 
   // History
   void LoadHistory();
@@ -263,12 +222,10 @@ private:
   void buildContentPane();
   void createLivingDialogs();
   void connectBrowser();
-  void connectTextView();
-  void connectHexView();
-  void connectArchiveView();
-  void listArchive(const QString& path);
-  void bindExtractor(archive::TCustomExtractor& x);
-  void setExtractCommandsEnabled(bool on);
+  void connectContentSlots();
+  // The slot serving a command: the one owning it, or the slot in front.
+  ContentSlot* slotFor(SlotCommand command) const;
+  void runCommand(SlotCommand command);
   void showFileCount();
   void FormCreate();
   void playOpeningAnimation();
@@ -279,15 +236,10 @@ private:
   bool startupDone_ = false;
   bool shutdownDone_ = false;
   bool closingAnimationDone_ = false;
-  bool archiveReading_ = false;
-  QString pendingArchive_;     // selected while another listing ran
-  bool closeAfterListing_ = false;
-  bool extracting_ = false;
-  bool closeAfterExtract_ = false;
-  std::vector<std::pair<std::string, std::shared_ptr<archive::TCustomExtractor>>> extractors_;
-  void appendTextChunk(quint64 generation);
-  quint64 textLoadGeneration_ = 0;
-  QString pendingText_;        // the part of the text not yet in the view  // a selection restored by the program shows nothing anew
+  friend class ContentHost;
+  std::unique_ptr<ContentHost> contentHost_;
+  std::vector<ContentSlot*> slots_;
+  ContentSlot* frontSlot_ = nullptr;  // serves the Edit commands (ViewerKind's viewer)
 };
 
 } // namespace quintex

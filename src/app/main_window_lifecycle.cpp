@@ -1,13 +1,10 @@
 // Start-up (the first show event) and shutdown (the close event) of the main window.
 #include "main_window.h"
 
-#include "archive/engine/extract/extractor.h"
-
 #include "app/filter_list.h"
 #include "app/history_store.h"
 #include "app/splash.h"
 #include "app/window_animation.h"
-#include "archive/engine/reader.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
 
@@ -90,19 +87,12 @@ void TForm1::playOpeningAnimation() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (archiveReading_) {
-    // A listing runs in the message pump below us: end it first, close when it returns.
-    closeAfterListing_ = true;
-    ArcReader1->SetCancel(true);
-    event->ignore();
-    return;
-  }
-  if (extracting_) {
-    // An extraction runs in the message pump below us: stop it, close when it returns.
-    closeAfterExtract_ = true;
-    if (CurrentExtractor) CurrentExtractor->SetCancel(true);
-    event->ignore();
-    return;
+  // A slot running in the message pump below us ends its work first and closes when it returns.
+  for (ContentSlot* slot : slots_) {
+    if (slot->holdClose()) {
+      event->ignore();
+      return;
+    }
   }
   if (!shutdownDone_) {
     shutdownDone_ = true;

@@ -255,7 +255,6 @@ void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
 
 } // namespace
 
-QAction* TForm1::menuItem(const QString& name) const { return findChild<QAction*>(name); }
 
 void TForm1::buildToolBar() {
   ToolBar1 = new QToolBar(this);

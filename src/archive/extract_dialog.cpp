@@ -97,7 +97,7 @@ TfrmExtract::TfrmExtract(QWidget* parent) : QDialog(parent) {
           });
   // "&Selected Files" means nothing without a selected row: back to "&All Files".
   connect(SelectedFiles, &QRadioButton::toggled, this, [this](bool on) {
-    if (on && HasSelection && !HasSelection()) AllFiles->setChecked(true);
+    if (on && !hasSelection_) AllFiles->setChecked(true);
   });
   connect(BitBtn1, &QPushButton::clicked, this, &TfrmExtract::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -124,18 +124,33 @@ void TfrmExtract::SetDirectory(const QString& folder) {
 int TfrmExtract::RadioIndex() const { return SelectedFiles->isChecked() ? 0 : 1; }
 
 void TfrmExtract::activate() {
-  const bool any = HasSelection && HasSelection();
+  const bool any = hasSelection_;
   (any ? SelectedFiles : AllFiles)->setChecked(true);
   Edit1->setText(directory_);
   Edit1->selectAll();
   Edit1->setFocus();
 }
 
-int TfrmExtract::run() {
+void TfrmExtract::run() {
   activate();
-  if (ExecHook) return ExecHook(*this);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  return exec();
+  int result = QDialog::Rejected;
+  if (ExecHook) {
+    result = ExecHook(*this);
+  } else {
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    result = exec();
+  }
+  if (result != QDialog::Accepted) {
+    emit cancelled();
+    return;
+  }
+  ExtractChoice choice;
+  choice.destination = Edit1->text();
+  choice.selectedFiles = RadioIndex() == 0;
+  choice.restoreFolders = CheckBox1->isChecked();
+  choice.confirmOverwrites = CheckBox2->isChecked();
+  choice.dateAttribute = ComboBox1->currentIndex();
+  emit extractChosen(choice);
 }
 
 void TfrmExtract::BitBtn1Click() {

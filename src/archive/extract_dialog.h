@@ -1,7 +1,8 @@
 #pragma once
 // TfrmExtract: where and what to extract. Created once with the main window, so the choices
-// stay from one extraction to the next.
+// stay from one extraction to the next. It reports the user's answer through its signals.
 #include <QDialog>
+#include <QString>
 #include <functional>
 
 class QCheckBox;
@@ -15,6 +16,15 @@ class QRadioButton;
 class QTreeView;
 
 namespace quintex {
+
+// What "&Extract" was pressed with.
+struct ExtractChoice {
+  QString destination;            // an existing folder
+  bool selectedFiles = false;     // "&Selected Files" rather than "&All Files"
+  bool restoreFolders = true;     // "&Restore Original Folders"
+  bool confirmOverwrites = true;  // "&Confirm file overwrites"
+  int dateAttribute = 0;          // DateAttribute's index: FileDate, SystemDate, MaxFileDate
+};
 
 class TfrmExtract : public QDialog {
   Q_OBJECT
@@ -35,8 +45,9 @@ public:
   QCheckBox* CheckBox2 = nullptr;          // "&Confirm file overwrites"
   QComboBox* ComboBox1 = nullptr;          // DateAttribute
 
-  // Whether the archive list has a selected row (asked on activation and on "&Selected Files").
-  std::function<bool()> HasSelection;
+  // Whether the archive list has a selected row (decides the choice on activation, and
+  // whether "&Selected Files" may be chosen); set before run().
+  void SetHasSelection(bool any) { hasSelection_ = any; }
   // Replaces the modal loop (tests): receives the dialog after its activation, returns the result.
   static std::function<int(TfrmExtract&)> ExecHook;
 
@@ -46,17 +57,23 @@ public:
   // 0 "&Selected Files", 1 "&All Files".
   int RadioIndex() const;
 
-  // Activation, then the modal loop (or the hook).
-  int run();
+  // Activation, then the modal loop (or the hook); when it returns, extractChosen or
+  // cancelled is emitted.
+  void run();
 
   void BitBtn1Click();
   void Button3Click();
+
+signals:
+  void extractChosen(const quintex::ExtractChoice& choice);
+  void cancelled();
 
 private:
   void activate();
   QFileSystemModel* dirModel_ = nullptr;
   QFileSystemModel* fileModel_ = nullptr;
   QString directory_;
+  bool hasSelection_ = false;
 };
 
 } // namespace quintex

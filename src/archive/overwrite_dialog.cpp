@@ -32,12 +32,18 @@ TfrmOverwrite::TfrmOverwrite(QWidget* parent) : QDialog(parent) {
   // Closing by the frame (or Escape) gives reject(): Cancel.
 }
 
-int TfrmOverwrite::ask(const QString& path) {
+void TfrmOverwrite::ask(const QString& path) {
   Label1->setText(path);
   CheckBox1->setChecked(false);
-  if (ExecHook) return ExecHook(*this);
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  return exec();
+  int result = Cancel;
+  if (ExecHook) {
+    result = ExecHook(*this);
+  } else {
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    result = exec();
+  }
+  const Result answer = result == Yes ? Yes : result == No ? No : Cancel;
+  emit answered(answer, CheckBox1->isChecked());
 }
 
 } // namespace quintex

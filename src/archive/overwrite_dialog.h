@@ -1,5 +1,6 @@
 #pragma once
-// TfrmOverwrite: asks whether an existing file is replaced. Closing it by its frame cancels.
+// TfrmOverwrite: asks whether an existing file is replaced, and reports the answer through
+// answered(). Closing it by its frame cancels.
 #include <QDialog>
 #include <functional>
 
@@ -23,8 +24,12 @@ public:
   // Replaces the modal loop (tests): receives the dialog after its activation.
   static std::function<int(TfrmOverwrite&)> ExecHook;
 
-  // Shows `path`, clears "Don't ask again", and runs modally: Cancel, No or Yes.
-  int ask(const QString& path);
+  // Shows `path`, clears "Don't ask again", runs modally, then emits answered().
+  void ask(const QString& path);
+
+signals:
+  // Cancel, No or Yes, and whether "Don't ask again" was checked.
+  void answered(quintex::TfrmOverwrite::Result answer, bool dontAskAgain);
 };
 
 } // namespace quintex

@@ -200,13 +200,13 @@ TEST_F(MainWindowTest, HistoryLoadsUpToTheFirstEmptyItem) {
 TEST_F(MainWindowTest, DisplayModeButtonsAndItemsMoveTogether) {
   TForm1& w = start();
   QTest::mouseClick(w.bhex, Qt::LeftButton);
-  EXPECT_EQ(w.DisplayMode, 2);
+  EXPECT_EQ(w.DisplayMode, DisplayMode::Hex);
   EXPECT_TRUE(menuAction("Hex1")->isChecked());
   EXPECT_FALSE(w.bnormal->isChecked());
   EXPECT_TRUE(w.CurrentFile.isEmpty());  // nothing was shown
   menuAction("Ascii1")->trigger();
   EXPECT_TRUE(w.bascii->isChecked());
-  EXPECT_EQ(w.DisplayMode, 1);
+  EXPECT_EQ(w.DisplayMode, DisplayMode::Ascii);
 }
 
 TEST_F(MainWindowTest, ClosingAnimationPlaysAfterTheHistoryIsSaved) {

@@ -4,9 +4,11 @@
 
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
+#include "archive/archive_slot.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -34,10 +36,10 @@ protected:
     dialogs::setOverrides({});
     MainWindowTest::TearDown();
   }
-  QString cell(int row, int column) const { return w->ListView1Model->cellText(row, column); }
+  QString cell(int row, int column) const { return w->archiveSlot->ListView1Model->cellText(row, column); }
   QStringList column(int c) const {
     QStringList out;
-    for (int r = 0; r < w->ListView1Model->rowCount(); ++r) out << cell(r, c);
+    for (int r = 0; r < w->archiveSlot->ListView1Model->rowCount(); ++r) out << cell(r, c);
     return out;
   }
 
@@ -48,8 +50,8 @@ protected:
 TEST_F(ArchiveViewTest, MembersAtTheTopAndInAFolderWithTheirColumns) {
   const QString zip = makeZip("a.zip", "", {"top.txt", "sub/inner.txt", "empty.txt"});
   w->OpenFile(zip);
-  EXPECT_EQ(w->pcontent->currentWidget(), w->ListView1);
-  ASSERT_EQ(w->ListView1Model->rowCount(), 3);
+  EXPECT_EQ(w->pcontent->currentWidget(), w->archiveSlot->ListView1);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 3);
   EXPECT_EQ(column(0), (QStringList{"top.txt", "inner.txt", "empty.txt"}));
   EXPECT_EQ(column(5), (QStringList{"", "sub/", ""}));
   EXPECT_EQ(cell(2, 3), "0");
@@ -66,15 +68,15 @@ TEST_F(ArchiveViewTest, MembersAtTheTopAndInAFolderWithTheirColumns) {
   for (int r = 0; r < 3; ++r) ours << cell(r, 2) + " " + cell(r, 8);
   EXPECT_EQ(ours.join('\n') + "\n", ref);
   EXPECT_TRUE(w->bextract->isEnabled());
-  EXPECT_TRUE(w->menuItem("Extract1")->isEnabled());
-  EXPECT_EQ(w->ViewerKind, viewer_kind::kArchiveListing);
+  EXPECT_TRUE(w->findChild<QAction*>("Extract1")->isEnabled());
+  EXPECT_EQ(w->ViewerKind, ViewerKind::ArchiveListing);
   EXPECT_EQ(w->StatusBar1->panelText(0), zip);
 }
 
 TEST_F(ArchiveViewTest, EncryptedMemberShowsYesAndTwelveBytesLess) {
   const QString zip = makeZip("enc.zip", "-P secret", {"secret.txt"});
   w->OpenFile(zip);
-  ASSERT_EQ(w->ListView1Model->rowCount(), 1);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
   EXPECT_EQ(cell(0, 10), "Yes");
   const QString stored = QString::fromStdString(test::runCommand(
       ("python3 -c \"import zipfile;print(zipfile.ZipFile('" + zip + "').infolist()[0].compress_size)\"").toStdString())).trimmed();
@@ -95,25 +97,25 @@ TEST_F(ArchiveViewTest, ColumnClicksSortAsTheStateSays) {
   test::runCommand(("cd '" + src + "' && zip -q -0 '" + work() + "/s.zip' b.bin a.bin C.bin").toStdString(), &rc);
   w->OpenFile(work() + "/s.zip");
   EXPECT_EQ(column(0), (QStringList{"b.bin", "a.bin", "C.bin"}));  // as the directory lists them
-  w->ListView1->header()->sectionClicked(0);  // column 0 was current, descending: now ascending
+  w->archiveSlot->ListView1->header()->sectionClicked(0);  // column 0 was current, descending: now ascending
   EXPECT_EQ(column(0), (QStringList{"a.bin", "b.bin", "C.bin"}));
-  w->ListView1->header()->sectionClicked(2);
+  w->archiveSlot->ListView1->header()->sectionClicked(2);
   EXPECT_EQ(column(2), (QStringList{"20", "300", "5000"}));
-  w->ListView1->header()->sectionClicked(2);
+  w->archiveSlot->ListView1->header()->sectionClicked(2);
   EXPECT_EQ(column(2), (QStringList{"5000", "300", "20"}));
-  EXPECT_EQ(w->ArchiveSortColumn, 2);
-  EXPECT_FALSE(w->ArchiveSortAscending);
+  EXPECT_EQ(w->archiveSlot->ArchiveSortColumn, 2);
+  EXPECT_FALSE(w->archiveSlot->ArchiveSortAscending);
 }
 
 TEST_F(ArchiveViewTest, TextNamedZipGivesAnEmptyListWithExtractEnabled) {
   w->OpenFile(makeFile("plain.zip", "just some text\n"));
-  EXPECT_EQ(w->ListView1Model->rowCount(), 0);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 0);
   EXPECT_TRUE(w->bextract->isEnabled());
   TfrmExtract::ExecHook = [](TfrmExtract& d) {
     d.BitBtn1Click();
     return d.result();
   };
-  w->menuItem("Extract1")->trigger();
+  w->findChild<QAction*>("Extract1")->trigger();
   TfrmExtract::ExecHook = nullptr;
   EXPECT_EQ(infos, QStringList{"Quintex|Extract not supported for this filetype"});
 }
@@ -121,10 +123,10 @@ TEST_F(ArchiveViewTest, TextNamedZipGivesAnEmptyListWithExtractEnabled) {
 TEST_F(ArchiveViewTest, MissingArchiveKeepsTheOldRowsWithExtractDisabled) {
   w->OpenFile(makeZip("kept.zip", "", {"one.txt"}));
   w->OpenFile(work() + "/gone.zip");
-  EXPECT_EQ(w->pcontent->currentWidget(), w->ListView1);
+  EXPECT_EQ(w->pcontent->currentWidget(), w->archiveSlot->ListView1);
   EXPECT_EQ(column(0), QStringList{"one.txt"});
   EXPECT_FALSE(w->bextract->isEnabled());
-  EXPECT_FALSE(w->menuItem("Extract1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Extract1")->isEnabled());
   EXPECT_EQ(w->StatusBar1->panelText(0), work() + "/gone.zip");
   EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
 }
@@ -132,14 +134,14 @@ TEST_F(ArchiveViewTest, MissingArchiveKeepsTheOldRowsWithExtractDisabled) {
 TEST_F(ArchiveViewTest, ExtensionsAreLowerCasedAndEditCommandsStayOff) {
   const QString text = makeFile("edit.txt", "abc");
   w->OpenFile(text);
-  w->richeditPlain->setFocus();
-  w->richeditPlain->insertPlainText("x");
-  ASSERT_TRUE(w->menuItem("Save1")->isEnabled());
+  w->textSlot->richeditPlain->setFocus();
+  w->textSlot->richeditPlain->insertPlainText("x");
+  ASSERT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());
   const QString zip = makeZip("UPPER.ZIP", "", {"m.txt"});
   w->OpenFile(zip);
-  EXPECT_EQ(w->ListView1Model->rowCount(), 1);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
   for (const char* name : {"Save1", "SaveAs1", "Copy1", "Cut1", "Paste1", "Undo1"})
-    EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name;
+    EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
   w->SaveClick();  // even called directly it must not write the text over the archive
   EXPECT_EQ(QFileInfo(zip).size(), QFileInfo(zip).size());
   EXPECT_NE(test::readFile(zip.toStdString()).substr(0, 2), "ab");
@@ -150,25 +152,25 @@ TEST_F(ArchiveViewTest, ASecondArchiveChosenDuringAListingIsListedWhenItEnds) {
   const QString second = makeZip("second.zip", "", {"s1.txt"});
   int pumps = 0;
   // The user picks the second archive while the first is being read.
-  w->ArcReader1->ProcessMessages = [&] {
+  w->archiveSlot->ArcReader1->ProcessMessages = [&] {
     if (++pumps == 1) w->OpenFile(second);
   };
   w->OpenFile(first);
   EXPECT_EQ(column(0), QStringList{"s1.txt"});
   EXPECT_EQ(w->CurrentFile, second);
   EXPECT_EQ(w->StatusBar1->panelText(0), second);
-  EXPECT_FALSE(w->archiveReading());
+  EXPECT_FALSE(w->archiveSlot->archiveReading());
 }
 
 TEST_F(ArchiveViewTest, ClosingDuringAListingEndsItAndThenCloses) {
   const QString zip = makeZip("long.zip", "", {"1.txt", "2.txt", "3.txt", "4.txt"});
   int pumps = 0;
-  w->ArcReader1->ProcessMessages = [&] {
+  w->archiveSlot->ArcReader1->ProcessMessages = [&] {
     if (++pumps == 1) {
       EXPECT_FALSE(w->close());
     }
   };
   w->OpenFile(zip);
-  EXPECT_LT(w->ListView1Model->rowCount(), 4);
+  EXPECT_LT(w->archiveSlot->ListView1Model->rowCount(), 4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
 }

@@ -4,6 +4,7 @@
 
 #include "app/status_panels.h"
 #include "archive/archive_list_model.h"
+#include "archive/archive_slot.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "platform/dialogs.h"
@@ -14,8 +15,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 
@@ -64,7 +67,7 @@ protected:
     MainWindowTest::TearDown();
   }
   void selectRow(int row) {
-    w->ListView1->selectionModel()->select(w->ListView1Model->index(row, 0),
+    w->archiveSlot->ListView1->selectionModel()->select(w->archiveSlot->ListView1Model->index(row, 0),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   // Runs the extract command; `setup` adjusts the dialog before "&Extract" is pressed.
@@ -77,7 +80,7 @@ protected:
       d.BitBtn1Click();
       return d.result();
     };
-    w->menuItem("Extract1")->trigger();
+    w->findChild<QAction*>("Extract1")->trigger();
   }
 
   QString makeZip(const QString& name, const QString& zipArgs, const QStringList& members) {
@@ -93,7 +96,7 @@ protected:
 
 TEST_F(ExtractTest, AllFilesWithNoSelectionAndTheTreeMovesToTheDestination) {
   w->OpenFile(makeZip("a.zip", "", {"top.txt", "sub/inner.txt"}));
-  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 2);
   extract([](TfrmExtract& d) {
     d.SelectedFiles->setChecked(true);  // no row selected: flips back
     EXPECT_TRUE(d.AllFiles->isChecked());
@@ -223,7 +226,7 @@ TEST_F(ExtractTest, UnsupportedTypeAndCancelledDialog) {
   infos.clear();
   w->OpenFile(makeZip("c.zip", "", {"x.txt"}));
   TfrmExtract::ExecHook = [](TfrmExtract&) { return int(QDialog::Rejected); };
-  w->menuItem("Extract1")->trigger();
+  w->findChild<QAction*>("Extract1")->trigger();
   EXPECT_FALSE(QFileInfo::exists(dest + "/x.txt"));
   EXPECT_TRUE(infos.isEmpty());
 }
@@ -240,9 +243,9 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
     seen << QString("panel %1, extract %2, menu %3, status %4")
                 .arg(w->Panel3->isVisible())
                 .arg(w->bextract->isEnabled())
-                .arg(w->menuItem("Extract1")->isEnabled())
+                .arg(w->findChild<QAction*>("Extract1")->isEnabled())
                 .arg(w->StatusBar1->currentMessage().startsWith("Extracting: "));
-    EXPECT_TRUE(w->extracting());
+    EXPECT_TRUE(w->archiveSlot->extracting());
     w->close();  // stops the run; the window stays until the extraction returns
     EXPECT_TRUE(w->isVisible());
     return QStringLiteral("secret");
@@ -251,7 +254,7 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
   extract();
   EXPECT_EQ(seen, QStringList{"panel 1, extract 0, menu 0, status 1"});
   EXPECT_EQ(prompted, 1);
-  EXPECT_FALSE(w->extracting());
+  EXPECT_FALSE(w->archiveSlot->extracting());
   EXPECT_FALSE(QFileInfo::exists(dest + "/two.txt"));  // cancelled before the next member
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->isVisible());
@@ -290,14 +293,14 @@ TEST_F(ExtractTest, DateAttributeChoices) {
 
 TEST_F(ExtractTest, SelectedMemberWithANonAsciiName) {
   w->OpenFile(makeZip("u.zip", "", {"plain.txt", "Grüße.txt"}));
-  ASSERT_EQ(w->ListView1Model->rowCount(), 2);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 2);
   selectRow(1);
   extract();
   // zip stores the name's UTF-8 bytes without the UTF-8 flag: it is read in code page 437,
   // as the listing shows it; the one member selected is the one written.
   const QStringList written = QDir(dest).entryList(QDir::Files);
   ASSERT_EQ(written.size(), 1) << written.join(',').toStdString();
-  EXPECT_EQ(written[0], w->ListView1Model->cellText(1, 0));
+  EXPECT_EQ(written[0], w->archiveSlot->ListView1Model->cellText(1, 0));
   EXPECT_EQ(content(dest + "/" + written[0]), QByteArray(500, 'a') + QString("Grüße.txt").toUtf8());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
 }
@@ -314,14 +317,14 @@ TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
   test::runCommand(("cd '" + src + "' && zip -q -X '" + work() + "/m.zip' a1.txt 'a[1].txt' ab.txt 'a?.txt'").toStdString(), &rc);
   ASSERT_EQ(rc, 0);
   w->OpenFile(work() + "/m.zip");
-  ASSERT_EQ(w->ListView1Model->rowCount(), 4);
+  ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 4);
   for (int row : {1, 3}) {
     SCOPED_TRACE(row);
     QDir(dest).removeRecursively();
     QDir().mkpath(dest);
     selectRow(row);
     extract();
-    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->ListView1Model->cellText(row, 0)});
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->archiveSlot->ListView1Model->cellText(row, 0)});
   }
 }
 
@@ -332,13 +335,91 @@ TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
   o.information = [this](const QString&, const QString& t) { infos << t; };
   o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
     w->OpenFile(other);
-    EXPECT_EQ(w->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
+    EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
     return QStringLiteral("secret");
   };
   dialogs::setOverrides(o);
   extract();
   EXPECT_EQ(content(dest + "/one.txt"), QByteArray(500, 'a') + "one.txt");
-  EXPECT_EQ(w->ListView1Model->rowCount(), 3);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 3);
   EXPECT_TRUE(w->bextract->isEnabled());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+}
+
+// The dialogs on their own, in their real modal loops: what they report when it returns.
+TEST_F(ExtractTest, TheDialogsReportTheirAnswersThroughSignals) {
+  TfrmOverwrite::ExecHook = nullptr;
+  struct OverwriteCase {
+    const char* name;
+    std::function<void(TfrmOverwrite&)> act;
+    TfrmOverwrite::Result answer;
+    bool dontAsk;
+  } overwriteCases[] = {
+      {"no, don't ask again", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.BitBtn2->click(); },
+       TfrmOverwrite::No, true},
+      {"yes", [](TfrmOverwrite& d) { d.BitBtn1->click(); }, TfrmOverwrite::Yes, false},
+      {"closed by the frame", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.reject(); },
+       TfrmOverwrite::Cancel, true},
+  };
+  TfrmOverwrite overwrite;
+  QList<std::pair<int, bool>> answered;
+  QObject::connect(&overwrite, &TfrmOverwrite::answered,
+                   [&](TfrmOverwrite::Result a, bool dontAsk) { answered.append({a, dontAsk}); });
+  for (const OverwriteCase& c : overwriteCases) {
+    SCOPED_TRACE(c.name);
+    answered.clear();
+    overwrite.CheckBox1->setChecked(true);  // cleared by ask()
+    QTimer::singleShot(0, &overwrite, [&] {
+      EXPECT_TRUE(overwrite.isVisible());
+      EXPECT_FALSE(overwrite.CheckBox1->isChecked());
+      c.act(overwrite);
+    });
+    overwrite.ask(dest + "/a.txt");
+    EXPECT_EQ(overwrite.Label1->text(), dest + "/a.txt");
+    EXPECT_EQ(answered, (QList<std::pair<int, bool>>{{c.answer, c.dontAsk}}));
+  }
+
+  TfrmExtract extract;
+  QList<ExtractChoice> chosen;
+  int cancelled = 0;
+  QObject::connect(&extract, &TfrmExtract::extractChosen, [&](const ExtractChoice& c) { chosen << c; });
+  QObject::connect(&extract, &TfrmExtract::cancelled, [&] { ++cancelled; });
+  QTimer::singleShot(0, &extract, [&] { extract.BitBtn2->click(); });
+  extract.run();
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_EQ(cancelled, 1);
+
+  QDir().mkpath(dest + "/sub");
+  extract.SetHasSelection(true);
+  QTimer::singleShot(0, &extract, [&] {
+    EXPECT_TRUE(extract.SelectedFiles->isChecked());  // a selected row chooses "&Selected Files"
+    extract.CheckBox1->setChecked(false);
+    extract.CheckBox2->setChecked(false);
+    extract.ComboBox1->setCurrentIndex(2);
+    extract.Edit1->setText(dest + "/sub/");
+    extract.BitBtn1->click();
+  });
+  extract.run();
+  EXPECT_EQ(cancelled, 1);
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].destination, dest + "/sub");
+  EXPECT_TRUE(chosen[0].selectedFiles);
+  EXPECT_FALSE(chosen[0].restoreFolders);
+  EXPECT_FALSE(chosen[0].confirmOverwrites);
+  EXPECT_EQ(chosen[0].dateAttribute, 2);
+
+  // "&All Files" with the boxes as they come.
+  chosen.clear();
+  extract.SetHasSelection(false);
+  extract.CheckBox1->setChecked(true);
+  extract.CheckBox2->setChecked(true);
+  extract.ComboBox1->setCurrentIndex(0);
+  QTimer::singleShot(0, &extract, [&] { extract.BitBtn1->click(); });
+  extract.run();
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].destination, dest + "/sub");
+  EXPECT_FALSE(chosen[0].selectedFiles);
+  EXPECT_TRUE(chosen[0].restoreFolders);
+  EXPECT_TRUE(chosen[0].confirmOverwrites);
+  EXPECT_EQ(chosen[0].dateAttribute, 0);
 }

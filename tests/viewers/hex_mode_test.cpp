@@ -5,6 +5,7 @@
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
 #include "viewers/hexedit/hex_editor.h"
+#include "viewers/hex_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -40,40 +41,40 @@ protected:
 TEST_F(HexModeTest, EveryFileGoesToTheHexViewWhateverItsExtension) {
   for (const char* name : {"movie.AVI", "notes.txt", "a.zip", "doc.rtf"}) {
     w->OpenFile(makeFile(name, "ABC"));
-    EXPECT_EQ(w->pcontent->currentWidget(), w->hexedit) << name;
-    EXPECT_EQ(w->ViewerKind, viewer_kind::kHex) << name;
+    EXPECT_EQ(w->pcontent->currentWidget(), w->hexSlot->hexedit) << name;
+    EXPECT_EQ(w->ViewerKind, ViewerKind::Hex) << name;
     EXPECT_EQ(w->LastEntry, "ShowAsHex");
-    EXPECT_EQ(w->hexedit->dataSize(), 3);
+    EXPECT_EQ(w->hexSlot->hexedit->dataSize(), 3);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "3Bytes");
   EXPECT_FALSE(w->utf8->isEnabled());  // no UTF-8 toggle in the Hex mode
-  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
-  EXPECT_TRUE(w->menuItem("SaveAs1")->isEnabled());
-  EXPECT_FALSE(w->menuItem("Redo1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
+  EXPECT_TRUE(w->findChild<QAction*>("SaveAs1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Redo1")->isEnabled());
 }
 
 TEST_F(HexModeTest, EditedByteSavedWithCtrlSKeepsTheOldContentInBak) {
   const QString path = makeFile("data.bin", "ABCD");
   w->OpenFile(path);
-  w->hexedit->setFocus();
-  QTest::keyClicks(w->hexedit, "7a");
-  ASSERT_TRUE(w->menuItem("Save1")->isEnabled());
-  EXPECT_TRUE(w->menuItem("Undo1")->isEnabled());
-  w->menuItem("Save1")->trigger();
+  w->hexSlot->hexedit->setFocus();
+  QTest::keyClicks(w->hexSlot->hexedit, "7a");
+  ASSERT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());
+  EXPECT_TRUE(w->findChild<QAction*>("Undo1")->isEnabled());
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(test::readFile(path.toStdString()), "zBCD");
   EXPECT_EQ(test::readFile((path + ".bak").toStdString()), "ABCD");
-  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
 }
 
 TEST_F(HexModeTest, SaveAsThenSaveWritesTheNewName) {
   const QString path = makeFile("orig.bin", "1234");
   w->OpenFile(path);
   saveAsTarget = work() + "/copy.bin";
-  w->menuItem("SaveAs1")->trigger();
+  w->findChild<QAction*>("SaveAs1")->trigger();
   EXPECT_EQ(saveDialogs, QStringList{"Save as|" + work() + "|All(*.*)"});
-  w->hexedit->setFocus();
-  QTest::keyClicks(w->hexedit, "41");
-  w->menuItem("Save1")->trigger();
+  w->hexSlot->hexedit->setFocus();
+  QTest::keyClicks(w->hexSlot->hexedit, "41");
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(test::readFile(saveAsTarget.toStdString()), "A234");
   EXPECT_EQ(test::readFile(path.toStdString()), "1234");
 }

@@ -3,6 +3,7 @@
 
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -38,44 +39,44 @@ TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
   const QByteArray dll = QByteArray::fromStdString(test::readFile(test::fixturePath("pe/exp32.dll")));
   ASSERT_FALSE(dll.isEmpty());
   const QString path = makeFile("lib.DLL", dll);
-  ASSERT_TRUE(w->menuItem("Wrap1")->isChecked());
+  ASSERT_TRUE(w->findChild<QAction*>("Wrap1")->isChecked());
   w->OpenFile(path);
-  EXPECT_EQ(w->ViewerKind, viewer_kind::kPeReport);
-  EXPECT_FALSE(w->menuItem("Wrap1")->isChecked());
-  EXPECT_EQ(w->richeditPlain->lineWrapMode(), QPlainTextEdit::NoWrap);
-  const QString report = w->richeditPlain->toPlainText();
+  EXPECT_EQ(w->ViewerKind, ViewerKind::PeReport);
+  EXPECT_FALSE(w->findChild<QAction*>("Wrap1")->isChecked());
+  EXPECT_EQ(w->textSlot->richeditPlain->lineWrapMode(), QPlainTextEdit::NoWrap);
+  const QString report = w->textSlot->richeditPlain->toPlainText();
   // The same lines quintex-tool prints for the file.
   const QString tool = QString::fromStdString(test::runCommand(test::toolPath() + " pe '" + path.toStdString() + "'"));
   EXPECT_EQ(report + "\n", tool);
   EXPECT_TRUE(report.contains("INFOMATION"));
   for (const char* name : {"Find1", "FindAgain1", "SelectAll1", "Wrap1", "Font1"})
-    EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
-  EXPECT_FALSE(w->menuItem("UTF81")->isEnabled());
-  w->richeditPlain->selectAll();
-  EXPECT_TRUE(w->menuItem("Copy1")->isEnabled());
-  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  EXPECT_FALSE(w->findChild<QAction*>("UTF81")->isEnabled());
+  w->textSlot->richeditPlain->selectAll();
+  EXPECT_TRUE(w->findChild<QAction*>("Copy1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
 }
 
 TEST_F(PeAndDumpTest, AFileThatIsNoExecutableSaysSo) {
   w->OpenFile(makeFile("fake.exe", "just text"));
-  EXPECT_EQ(w->richeditPlain->toPlainText(), "The file is not a PE file!");
+  EXPECT_EQ(w->textSlot->richeditPlain->toPlainText(), "The file is not a PE file!");
 }
 
 TEST_F(PeAndDumpTest, HexDumpOfTheShownFile) {
-  w->menuItem("SaveafileasHEXmode1")->trigger();
+  w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
   EXPECT_EQ(messages, QStringList{"Quintex|No file is opened."});
   EXPECT_TRUE(dialogs.isEmpty());
 
   const QString shown = makeFile("three.bin", QByteArray("\x41\x0A\xFF", 3));
   w->OpenFile(shown);
   target = work() + "/dump.txt";
-  w->menuItem("SaveafileasHEXmode1")->trigger();
+  w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
   EXPECT_EQ(dialogs, QStringList{"Save as In hex mode|" + work() + "/|All(*.txt)"});
   EXPECT_EQ(test::readFile(target.toStdString()), "41 0A FF \r\n");
   EXPECT_EQ(messages.last(), "Quintex|Successful saved.");
 
   QFile::remove(shown);
-  w->menuItem("SaveafileasHEXmode1")->trigger();
+  w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
   EXPECT_EQ(messages.last(), "Quintex|Failed to open this file!");
   EXPECT_EQ(dialogs.last(), "Save as In hex mode|" + work() + "/dump.txt|All(*.txt)");  // keeps the name
 }

@@ -4,6 +4,7 @@
 
 #include "app/status_panels.h"
 #include "platform/dialogs.h"
+#include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
@@ -51,11 +52,12 @@ protected:
     w->OpenFile(path);
     return path;
   }
-  QString viewText() const { return w->richeditPlain->toPlainText(); }
-  void type(const QString& text) {
-    w->richeditPlain->setFocus();
-    w->richeditPlain->moveCursor(QTextCursor::End);
-    w->richeditPlain->insertPlainText(text);
+  TextSlot& text() const { return *w->textSlot; }
+  QString viewText() const { return text().richeditPlain->toPlainText(); }
+  void type(const QString& typed) {
+    text().richeditPlain->setFocus();
+    text().richeditPlain->moveCursor(QTextCursor::End);
+    text().richeditPlain->insertPlainText(typed);
   }
   static QByteArray bytesOf(const QString& path) {
     QFile f(path);
@@ -72,39 +74,39 @@ protected:
 TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
   for (const char* name : {"notes.txt", "README", "data.unknownext", "b.z.txt"}) {
     show(name, "hello");
-    EXPECT_EQ(w->pcontent->currentWidget(), w->richedit) << name;
+    EXPECT_EQ(w->pcontent->currentWidget(), text().richedit) << name;
     EXPECT_EQ(viewText(), "hello") << name;
-    EXPECT_EQ(w->ViewerKind, viewer_kind::kText);
+    EXPECT_EQ(w->ViewerKind, ViewerKind::Text);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "5Bytes");
   EXPECT_TRUE(w->windowTitle().endsWith(" - " + work() + "/b.z.txt"));
   for (const char* name : {"Find1", "FindAgain1", "UTF81", "SelectAll1", "Wrap1", "Font1"})
-    EXPECT_TRUE(w->menuItem(name)->isEnabled()) << name;
+    EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
   EXPECT_TRUE(w->utf8->isEnabled());
 }
 
 TEST_F(TextViewTest, Utf16AndZeroBytesAsTheFileSays) {
   show("u16.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
   EXPECT_EQ(viewText(), "abc");
-  EXPECT_FALSE(w->richeditPlain->isReadOnly());
+  EXPECT_FALSE(text().richeditPlain->isReadOnly());
   show("zero.txt", QByteArray("abc\0def", 7));
   EXPECT_EQ(viewText(), "abc");
   // Not the whole file: saving would cut it, so the view is read-only and Save is not offered.
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
-  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
 }
 
 TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
   show("doc.rtf", "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;}Plain {\\b Bold} {\\cf1 Red}\\par Two}");
-  EXPECT_EQ(w->richedit->currentWidget(), w->richeditRich);
-  EXPECT_EQ(w->ViewerKind, viewer_kind::kRichText);
-  EXPECT_EQ(w->richeditRich->toPlainText(), "Plain Bold Red\nTwo");
-  QTextCursor c(w->richeditRich->document());
+  EXPECT_EQ(text().richedit->currentWidget(), text().richeditRich);
+  EXPECT_EQ(w->ViewerKind, ViewerKind::RichText);
+  EXPECT_EQ(text().richeditRich->toPlainText(), "Plain Bold Red\nTwo");
+  QTextCursor c(text().richeditRich->document());
   c.setPosition(8);
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   c.setPosition(12);
   EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
-  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"}) EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name;
+  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"}) EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
 }
 
 TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
@@ -121,37 +123,37 @@ TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
 }
 
 TEST_F(TextViewTest, RowAndColumnCountDisplayedLines) {
-  w->menuItem("Wrap1")->setChecked(true);
+  w->findChild<QAction*>("Wrap1")->setChecked(true);
   show("wrap.txt", QByteArray(2000, 'w') + "\r\nsecond");
   QApplication::processEvents();
-  QTextBlock first = w->richeditPlain->document()->firstBlock();
-  w->richeditPlain->document()->documentLayout()->blockBoundingRect(first);
+  QTextBlock first = text().richeditPlain->document()->firstBlock();
+  text().richeditPlain->document()->documentLayout()->blockBoundingRect(first);
   ASSERT_GT(first.layout()->lineCount(), 1);
   const int secondLineStart = first.layout()->lineAt(1).textStart();
-  QTextCursor c = w->richeditPlain->textCursor();
+  QTextCursor c = text().richeditPlain->textCursor();
   c.setPosition(secondLineStart);
-  w->richeditPlain->setTextCursor(c);
+  text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
   c.setPosition(first.length() + 3);  // "sec|ond"
-  w->richeditPlain->setTextCursor(c);
+  text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("ROW:%1").arg(first.layout()->lineCount()));
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:3");
 }
 
 TEST_F(TextViewTest, FindIsCaseSensitiveGoesDownAndDoesNotWrap) {
   show("find.txt", "hello Hello hello HELLO Hello");
-  w->menuItem("Find1")->trigger();
-  ASSERT_TRUE(w->FindDialog1->isVisible());
-  w->FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Hello");
-  QTest::mouseClick(w->FindDialog1->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
-  EXPECT_FALSE(w->FindDialog1->isVisible());
-  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 6);
-  EXPECT_EQ(w->richeditPlain->textCursor().selectedText(), "Hello");
-  w->menuItem("FindAgain1")->trigger();
-  EXPECT_EQ(w->richeditPlain->textCursor().selectionStart(), 24);
+  w->findChild<QAction*>("Find1")->trigger();
+  ASSERT_TRUE(text().FindDialog1->isVisible());
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Hello");
+  QTest::mouseClick(text().FindDialog1->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
+  EXPECT_FALSE(text().FindDialog1->isVisible());
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 6);
+  EXPECT_EQ(text().richeditPlain->textCursor().selectedText(), "Hello");
+  w->findChild<QAction*>("FindAgain1")->trigger();
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 24);
   EXPECT_TRUE(infos.isEmpty());
-  w->menuItem("FindAgain1")->trigger();
+  w->findChild<QAction*>("FindAgain1")->trigger();
   EXPECT_EQ(infos, QStringList{"Find|No found!"});
 }
 
@@ -159,12 +161,12 @@ TEST_F(TextViewTest, Utf8ToggleReshowsWithoutAHistoryEntry) {
   const QString a = show("a.txt", "x");
   const QString b = show("utf.txt", "caf\xC3\xA9\nz");
   EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9\nz"));  // read as Windows-1252
-  w->menuItem("HistoryItem1")->setObjectName("marker");  // a's item must survive the reshow
+  w->findChild<QAction*>("HistoryItem1")->setObjectName("marker");  // a's item must survive the reshow
   QTest::mouseClick(w->utf8, Qt::LeftButton);
   EXPECT_TRUE(w->Utf8Decoding);
-  EXPECT_TRUE(w->menuItem("UTF81")->isChecked());
+  EXPECT_TRUE(w->findChild<QAction*>("UTF81")->isChecked());
   EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\xA9\nz\n"));
-  EXPECT_NE(w->menuItem("marker"), nullptr);
+  EXPECT_NE(w->findChild<QAction*>("marker"), nullptr);
   EXPECT_EQ(w->History.entries().front(), b.toStdString());
   Q_UNUSED(a);
 }
@@ -178,10 +180,10 @@ TEST_F(TextViewTest, SaveKeepsTheFilesEncodingAndLineEnds) {
   for (const Case& c : cases) {
     const QString path = show(c.name, c.bytes);
     type("!");
-    ASSERT_TRUE(w->menuItem("Save1")->isEnabled()) << c.name;
-    w->menuItem("Save1")->trigger();
+    ASSERT_TRUE(w->findChild<QAction*>("Save1")->isEnabled()) << c.name;
+    w->findChild<QAction*>("Save1")->trigger();
     EXPECT_EQ(bytesOf(path), c.after) << c.name;
-    EXPECT_FALSE(w->menuItem("Save1")->isEnabled());
+    EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
   }
   EXPECT_TRUE(questions.isEmpty());
 }
@@ -190,12 +192,12 @@ TEST_F(TextViewTest, CharactersWindows1252CannotHoldAskForUtf8AndNoWritesNothing
   const QString path = show("cjk.txt", "abc\r\n");
   type(QString::fromUtf8("\xE4\xB8\xAD"));
   answerYes = false;
-  w->menuItem("Save1")->trigger();
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(questions.size(), 1);
   EXPECT_EQ(bytesOf(path), "abc\r\n");
-  EXPECT_TRUE(w->menuItem("Save1")->isEnabled());  // still modified
+  EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());  // still modified
   answerYes = true;
-  w->menuItem("Save1")->trigger();
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(path), "abc\r\n\xE4\xB8\xAD");
 }
 
@@ -203,28 +205,28 @@ TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
   const QString old = show("orig.txt", "text");
   type(" more");
   saveAsTarget = work() + "/copy.txt";
-  w->richeditPlain->setFocus();
-  ASSERT_TRUE(w->menuItem("SaveAs1")->isEnabled());
-  w->menuItem("SaveAs1")->trigger();
+  text().richeditPlain->setFocus();
+  ASSERT_TRUE(w->findChild<QAction*>("SaveAs1")->isEnabled());
+  w->findChild<QAction*>("SaveAs1")->trigger();
   EXPECT_EQ(saveDialogs, QStringList{"Save as|" + old + "|All(*.*)"});
   EXPECT_EQ(bytesOf(saveAsTarget), "text more");
   EXPECT_EQ(bytesOf(old), "text");
   EXPECT_TRUE(w->windowTitle().endsWith(old));  // the caption keeps the old path
   type(" again");
-  w->menuItem("Save1")->trigger();
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(saveAsTarget), "text more again");
   EXPECT_EQ(bytesOf(old), "text");
 }
 
 TEST_F(TextViewTest, APartlyShownFileCanOnlyBeSavedUnderANewName) {
-  w->TextViewLimit = 16;
+  text().TextViewLimit = 16;
   const QString big = show("big.txt", QByteArray(40, 'b'));
   EXPECT_EQ(viewText(), QString(16, 'b'));
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
   EXPECT_EQ(w->StatusBar1->panelText(3), "First 0 MB shown");
   saveAsTarget = work() + "/part.txt";
-  w->richeditPlain->setFocus();
-  w->menuItem("SaveAs1")->trigger();
+  text().richeditPlain->setFocus();
+  w->findChild<QAction*>("SaveAs1")->trigger();
   EXPECT_EQ(bytesOf(saveAsTarget), QByteArray(16, 'b'));
   EXPECT_EQ(bytesOf(big), QByteArray(40, 'b'));
 }
@@ -236,26 +238,48 @@ TEST_F(TextViewTest, AnUnreadableFileWithUtf8OnFailsWithTheMessage) {
   QFile::remove(work() + "/gone.txt");
   w->ShowCurrentFile();
   EXPECT_EQ(w->StatusBar1->panelText(0), "Failed to open this file!");
-  EXPECT_FALSE(w->menuItem("Find1")->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Find1")->isEnabled());
 }
 
 TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
-  w->TextChunkChars = 4;
+  text().TextChunkChars = 4;
   const QString path = show("long.txt", "0123456789abcdefghij");
   EXPECT_EQ(viewText(), "0123");
-  EXPECT_TRUE(w->richeditPlain->isReadOnly());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->textStillArriving(); }, 5000));
+  EXPECT_TRUE(text().richeditPlain->isReadOnly());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !text().textStillArriving(); }, 5000));
   EXPECT_EQ(viewText(), "0123456789abcdefghij");
-  EXPECT_FALSE(w->richeditPlain->isReadOnly());
-  EXPECT_FALSE(w->menuItem("Save1")->isEnabled());  // arriving is not editing
+  EXPECT_FALSE(text().richeditPlain->isReadOnly());
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());  // arriving is not editing
   type("!");
-  w->menuItem("Save1")->trigger();
+  w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(path), "0123456789abcdefghij!");
   // Another file while one still arrives: the first stops, the second is shown whole.
   show("long2.txt", "ABCDEFGHIJ");
   show("short.txt", "xy");
   QTest::qWait(50);
   EXPECT_EQ(viewText(), "xy");
+}
+
+TEST_F(TextViewTest, AFileShownWhileAnotherStillArrivesCanBeUndone) {
+  text().TextChunkChars = 4;
+  show("arriving.txt", "0123456789abcdef");
+  ASSERT_TRUE(text().textStillArriving());
+  show("next.txt", "ab");
+  type("!");
+  ASSERT_TRUE(w->findChild<QAction*>("Undo1")->isEnabled());
+  w->findChild<QAction*>("Undo1")->trigger();
+  EXPECT_EQ(viewText(), "ab");
+}
+
+TEST_F(TextViewTest, ALongTextStopsArrivingWhenAnotherViewerComesInFront) {
+  text().TextChunkChars = 4;
+  show("arriving.txt", "0123456789abcdef");
+  ASSERT_TRUE(text().textStillArriving());
+  QTest::mouseClick(w->bhex, Qt::LeftButton);
+  EXPECT_EQ(w->ViewerKind, ViewerKind::Hex);
+  EXPECT_FALSE(text().textStillArriving());
+  QTest::qWait(50);
+  EXPECT_EQ(viewText(), "0123");
 }
 
 TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {

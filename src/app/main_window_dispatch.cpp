@@ -5,12 +5,10 @@
 #include "app/status_panels.h"
 #include "viewers/dispatch_table.h"
 
-#include <QFile>
-#include <stdexcept>
-
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -20,12 +18,12 @@
 namespace quintex {
 
 void TForm1::applyViewerCommandsDisabled() {
-  static constexpr const char* kItems[] = {
-      "Find1",        "FindAgain1",    "Copy1",         "SelectAll1",       "Wrap1",
-      "Font1",        "More1",         "Less1",         "ActualSize1",      "AutoBestfit1",
-      "Rotate1",      "RorateLeft1",   "UpDownmirror1", "LeftRightmirror1", "SettoWallPaper1",
-      "SaveasaJPEG1", "SaveasaBMP1",   "UTF81",         "Extract1",         "Extract2"};
-  for (const char* name : kItems) menuItem(QString::fromLatin1(name))->setEnabled(false);
+  for (QAction* item : {Menu.Find1, Menu.FindAgain1, Menu.Copy1, Menu.SelectAll1, Menu.Wrap1,
+                        Menu.Font1, Menu.More1, Menu.Less1, Menu.ActualSize1, Menu.AutoBestfit1,
+                        Menu.Rotate1, Menu.RorateLeft1, Menu.UpDownmirror1, Menu.LeftRightmirror1,
+                        Menu.SettoWallPaper1, Menu.SaveasaJPEG1, Menu.SaveasaBMP1, Menu.UTF81,
+                        Menu.Extract1, Menu.Extract2})
+    item->setEnabled(false);
   for (QToolButton* b : {leftrightmirror, updownmirror, utf8, zoomout, zoomin, rorate, rotateleft,
                          bextract})
     b->setEnabled(false);
@@ -36,9 +34,9 @@ void TForm1::ShowCurrentFile() {
   applyViewerCommandsDisabled();
   // An error a viewer does not catch leaves here: it is shown, and the history keeps no entry.
   switch (DisplayMode) {
-    case 0: ShowByExtension(); break;
-    case 1: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
-    case 2: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
+    case quintex::DisplayMode::Normal: ShowByExtension(); break;
+    case quintex::DisplayMode::Ascii: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
+    case quintex::DisplayMode::Hex: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
   }
   updateEditActions();
   AddToHistory(CurrentFile);
@@ -93,10 +91,9 @@ void TForm1::slistSelectItem() {
 
 void TForm1::SetDisplayMode(int mode) {
   QToolButton* buttons[] = {bnormal, bascii, bhex};
-  static const char* kItems[] = {"Normal1", "Ascii1", "Hex1"};
   buttons[mode]->setChecked(true);
-  menuItem(QString::fromLatin1(kItems[mode]))->setChecked(true);
-  DisplayMode = static_cast<quint8>(mode);
+  Menu.modeItems()[mode]->setChecked(true);
+  DisplayMode = static_cast<quintex::DisplayMode>(mode);
   if (!CurrentFile.isEmpty()) ShowCurrentFile();
 }
 
@@ -132,7 +129,7 @@ void TForm1::ShowFileStatus(const QString& path) {
 void TForm1::stopClick() {
   // The players stop themselves here as they are built.
   stop->setEnabled(false);
-  menuItem(QStringLiteral("Stopplay1"))->setEnabled(false);
+  Menu.Stopplay1->setEnabled(false);
   Timer1->stop();
 }
 

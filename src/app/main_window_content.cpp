@@ -1,0 +1,138 @@
+// The viewers' handlers of the main window: each a thin call into its content slot, and the
+// routing of the Edit, Save and view commands to the slot that serves them.
+#include "app/main_window.h"
+
+#include "app/content_host.h"
+#include "archive/archive_slot.h"
+#include "platform/dialogs.h"
+#include "viewers/hex_dump.h"
+#include "viewers/hex_slot.h"
+#include "viewers/text_slot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace quintex {
+
+void TForm1::connectContentSlots() {
+  // "&Delete" of the text view: the Delete key anywhere in the window erases its selection.
+  DeleteText = new QAction(QStringLiteral("&Delete"), this);
+  DeleteText->setObjectName(QStringLiteral("DeleteText"));
+  DeleteText->setShortcut(QKeySequence::Delete);
+  DeleteText->setEnabled(false);
+  addAction(DeleteText);
+
+  auto on = [this](QAction* item, void (TForm1::*f)()) {
+    connect(item, &QAction::triggered, this,
+            [this, f] { guard([this, f] { (this->*f)(); }); });
+  };
+  on(Menu.Find1, &TForm1::Find1Click);
+  on(Menu.FindAgain1, &TForm1::FindAgain1Click);
+  on(Menu.SelectAll1, &TForm1::SelectAll1Click);
+  on(Menu.Wrap1, &TForm1::Wrap1Click);
+  on(Menu.Font1, &TForm1::Font1Click);
+  on(Menu.UTF81, &TForm1::utf8Click);
+  on(Menu.Save1, &TForm1::SaveClick);
+  on(Menu.SaveAs1, &TForm1::SaveAsClick);
+  on(Menu.Extract1, &TForm1::bextractClick);
+  on(Menu.Extract2, &TForm1::bextractClick);
+  connect(utf8, &QToolButton::clicked, this, [this] { guard([this] { utf8Click(); }); });
+  connect(bextract, &QToolButton::clicked, this, [this] { guard([this] { bextractClick(); }); });
+  for (SlotCommand c : {SlotCommand::Undo, SlotCommand::Redo, SlotCommand::Cut, SlotCommand::Copy,
+                        SlotCommand::Paste, SlotCommand::Delete})
+    for (QAction* a : contentHost_->actionsOf(c))
+      connect(a, &QAction::triggered, this, [this, c] { guard([this, c] { runCommand(c); }); });
+
+  archiveSlot->setContextMenu(popmenuZip);
+  connect(qApp, &QApplication::focusChanged, this, [this] { updateEditActions(); });
+  updateEditActions();
+}
+
+ContentSlot* TForm1::slotFor(SlotCommand command) const {
+  for (ContentSlot* slot : slots_)
+    if (slot->owns(command)) return slot;
+  return frontSlot_;
+}
+
+void TForm1::runCommand(SlotCommand command) {
+  if (ContentSlot* slot = slotFor(command)) slot->run(command);
+}
+
+void TForm1::updateEditActions() {
+  // The commands whose state follows the view; the others are offered when a slot shows.
+  static constexpr SlotCommand kFollowing[] = {SlotCommand::Undo,  SlotCommand::Redo,   SlotCommand::Cut,
+                                               SlotCommand::Paste, SlotCommand::Save,   SlotCommand::SaveAs,
+                                               SlotCommand::Delete, SlotCommand::Copy};
+  for (SlotCommand c : kFollowing) {
+    const ContentSlot* slot = slotFor(c);
+    contentHost_->setCommandEnabled(c, slot && slot->enabled(c));
+  }
+}
+
+void TForm1::ShowAsText() { textSlot->showText(CurrentFile, Utf8Decoding); }
+
+void TForm1::ShowRichText() { textSlot->showRichText(CurrentFile); }
+
+void TForm1::ShowPeReport() { textSlot->showPeReport(CurrentFile); }
+
+void TForm1::ShowAsHex() {
+  // A file that cannot be read is not caught here: it is shown as an error and the history
+  // keeps no entry for it.
+  hexSlot->show(CurrentFile);
+}
+
+void TForm1::ShowArchive() { archiveSlot->show(CurrentFile); }
+
+void TForm1::ListView1ColumnClick(int column) { archiveSlot->columnClick(column); }
+
+void TForm1::bextractClick() { archiveSlot->extract(); }
+
+void TForm1::utf8Click() {
+  Utf8Decoding = !Utf8Decoding;
+  contentHost_->setCommandChecked(SlotCommand::Utf8, Utf8Decoding);
+  // Shown again directly: no history entry, the display mode is not consulted.
+  if (!CurrentFile.isEmpty()) ShowAsText();
+}
+
+void TForm1::Wrap1Click() { runCommand(SlotCommand::Wrap); }
+void TForm1::Font1Click() { runCommand(SlotCommand::Font); }
+void TForm1::SelectAll1Click() { runCommand(SlotCommand::SelectAll); }
+void TForm1::Find1Click() { runCommand(SlotCommand::Find); }
+void TForm1::FindAgain1Click() { runCommand(SlotCommand::FindAgain); }
+void TForm1::FindDialog1Find() { textSlot->findNext(); }
+void TForm1::richeditSelectionChange() { textSlot->selectionChanged(); }
+void TForm1::SaveClick() { runCommand(SlotCommand::Save); }
+void TForm1::SaveAsClick() { runCommand(SlotCommand::SaveAs); }
+
+void TForm1::SaveafileasHEXmode1Click() {
+  if (CurrentFile.isEmpty()) {
+    dialogs::showMessage(this, QStringLiteral("No file is opened."));
+    return;
+  }
+  // The dialog opens in the shown file's folder and keeps the name chosen last.
+  const QString initial = QFileInfo(CurrentFile).path() + "/" + QFileInfo(LastHexDumpName).fileName();
+  const QString target = dialogs::saveFileName(this, QStringLiteral("Save as In hex mode"), initial,
+                                               QStringLiteral("All(*.txt)"), QStringLiteral("txt"));
+  if (target.isEmpty()) return;
+  LastHexDumpName = target;
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  const viewers::HexDumpResult result = viewers::WriteHexDump(
+      QFile::encodeName(CurrentFile).toStdString(), QFile::encodeName(target).toStdString());
+  QApplication::restoreOverrideCursor();
+  switch (result.status) {
+    case viewers::HexDumpStatus::Ok:
+      dialogs::showMessage(this, QStringLiteral("Successful saved."));
+      break;
+    case viewers::HexDumpStatus::SourceNotOpened:
+      dialogs::showMessage(this, QStringLiteral("Failed to open this file!"));
+      break;
+    default:
+      throw std::runtime_error(result.message);
+  }
+}
+
+} // namespace quintex

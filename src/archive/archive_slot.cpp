@@ -1,0 +1,390 @@
+#include "archive/archive_slot.h"
+
+#include "archive/archive_list_model.h"
+#include "archive/engine/extract/extractor.h"
+#include "archive/engine/listing.h"
+#include "archive/engine/reader.h"
+#include "archive/extract_dialog.h"
+#include "archive/overwrite_dialog.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QTimer>
+#include <QTreeView>
+
+namespace quintex {
+
+using archive::TArcReader;
+using archive::TCustomExtractor;
+
+namespace {
+
+// The window's extractors and the archive types each serves. The engine's own registry may
+// serve more types; the window extracts only these.
+struct WindowExtractor {
+  const char* name;
+  std::initializer_list<archive::TArcType> types;
+};
+const WindowExtractor kWindowExtractors[] = {
+    {"UnZip1", {archive::atZip, archive::atZipExe}},
+    {"UnJar1", {archive::atJar}},
+};
+
+// The extractor takes FileSpec entries as masks, so a selected name holding "*" or "?" would
+// also extract unselected members it happens to match. Those members are excluded by name
+// (an exclusion without mask characters matches only its own name, up to case).
+std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, const QModelIndexList& selected,
+                                              const std::vector<std::string>& fileSpec) {
+  auto hasMaskChars = [](const std::string& s) { return s.find_first_of("*?") != std::string::npos; };
+  auto base = [](const std::string& s) {
+    const auto slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+  };
+  std::vector<std::string> masks;
+  for (const std::string& s : fileSpec)
+    if (hasMaskChars(s)) masks.push_back(s);
+  std::vector<std::string> out;
+  if (masks.empty()) return out;
+  std::vector<bool> isSelected(std::size_t(model.rowCount()), false);
+  for (const QModelIndex& i : selected) isSelected[std::size_t(i.row())] = true;
+  auto sameNoCase = [](const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+  };
+  for (int r = 0; r < model.rowCount(); ++r) {
+    if (isSelected[std::size_t(r)]) continue;
+    const std::string& name = model.row(r).name;
+    if (hasMaskChars(name)) continue;
+    bool lookalike = false;
+    for (const std::string& m : masks)
+      lookalike = lookalike || archive::maskMatches(m, name) || archive::maskMatches(m, base(name)) ||
+                  archive::maskMatches(base(m), base(name));
+    if (!lookalike) continue;
+    bool clashes = false;  // excluding it would also exclude a selected name
+    for (const std::string& s : fileSpec) clashes = clashes || sameNoCase(s, name);
+    if (!clashes) out.push_back(name);
+  }
+  return out;
+}
+
+} // namespace
+
+ArchiveSlot::ArchiveSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host) {
+  ListView1 = new QTreeView;
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ArcReader1 = std::make_unique<TArcReader>();
+  ArcReader1->FileSpec = {"*.*"};
+  ArcReader1->RecurseDirs = true;
+  ArcReader1->ShowEmptyDirs = false;
+  ArcReader1->TranslateOemChar = true;
+  // A damaged archive shows the rows read before the damage; nothing is reported.
+  ArcReader1->OnError = [](archive::TZipCommon&, const std::string&, const std::string&,
+                           const std::string&, int) {};
+  ArcReader1->OnActivate = [](TArcReader&) {};
+  // Pending events are handled at most every 20 ms: often enough for a live window, rarely
+  // enough that a directory of 100,000 members does not spend its time in the event loop.
+  ArcReader1->ProcessMessages = [clock = QElapsedTimer()]() mutable {
+    if (clock.isValid() && clock.elapsed() < 20) return;
+    QCoreApplication::processEvents();
+    clock.start();
+  };
+  // The desktop's type names, looked up once per extension.
+  ArcReader1->TypeNameFunction = [cache = QHash<QString, std::string>()](const std::string& name) mutable {
+    const QString n = QString::fromStdString(name);
+    const int dot = n.lastIndexOf('.');
+    const QString ext = dot < 0 || n.indexOf('/', dot) >= 0 ? QString() : n.mid(dot).toLower();
+    if (ext.isEmpty()) return std::string();
+    auto it = cache.find(ext);
+    if (it == cache.end()) {
+      static const QMimeDatabase db;
+      const QMimeType t = db.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+      it = cache.insert(ext, t.isDefault() ? std::string() : t.comment().toStdString());
+    }
+    return *it;
+  };
+
+  ListView1Model = new ArchiveListModel(ListView1);
+  ListView1->setModel(ListView1Model);
+  ListView1->setRootIsDecorated(false);
+  ListView1->setUniformRowHeights(true);
+  ListView1->setItemsExpandable(false);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setAllColumnsShowFocus(true);
+  ListView1->setFrameShape(QFrame::NoFrame);
+  QFont font = msSansSerifFont(8);
+  font.setPixelSize(12);
+  ListView1->setFont(font);
+  for (int c = 0; c < ArchiveListModel::ColumnCount; ++c)
+    ListView1->setColumnWidth(c, ArchiveListModel::columnWidth(c));
+  ListView1->header()->setSectionsClickable(true);
+  ListView1->header()->setStretchLastSection(false);
+  connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { host_.guard([&] { columnClick(column); }); });
+  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (contextMenu_) contextMenu_->exec(ListView1->viewport()->mapToGlobal(at));
+  });
+}
+
+ArchiveSlot::~ArchiveSlot() = default;
+
+QWidget* ArchiveSlot::widget() const { return ListView1; }
+
+void ArchiveSlot::setDialogs(TfrmExtract* extract, TfrmOverwrite* overwrite) {
+  frmExtract_ = extract;
+  frmOverwrite_ = overwrite;
+  // The run happens inside the signal's emission: nothing may escape into Qt from there.
+  connect(extract, &TfrmExtract::extractChosen, this,
+          [this](const ExtractChoice& choice) { host_.guard([&] { extractWith(choice); }); });
+  connect(overwrite, &TfrmOverwrite::answered, this, [this](TfrmOverwrite::Result answer, bool dontAsk) {
+    overwriteAnswer_ = answer;
+    overwriteDontAsk_ = dontAsk;
+  });
+}
+
+void ArchiveSlot::setContextMenu(QMenu* menu) { contextMenu_ = menu; }
+
+void ArchiveSlot::setExtractEnabled(bool on) { host_.setCommandEnabled(SlotCommand::Extract, on); }
+
+void ArchiveSlot::show(const QString& path) {
+  host_.showInPane(ListView1);
+  // The listing has a viewer kind of its own: no Edit command and no Save act on it.
+  host_.takeFront(*this, ViewerKind::ArchiveListing);
+  if (QFileInfo(path).isFile()) {
+    if (extracting_) {
+      // The extraction owns the engine until it returns; the listing follows it.
+      pendingArchive_ = path;
+    } else if (reading_) {
+      // Another listing runs (this call came from its message pump): it is cancelled, and
+      // this archive is listed as soon as it returns.
+      pendingArchive_ = path;
+      ArcReader1->SetCancel(true);
+    } else {
+      listArchive(path);
+    }
+    setExtractEnabled(!extracting_);
+  }
+  host_.showFileStatus(path);
+}
+
+bool ArchiveSlot::holdClose() {
+  if (reading_) {
+    // A listing runs in the message pump below us: end it first, close when it returns.
+    closeAfterListing_ = true;
+    ArcReader1->SetCancel(true);
+    return true;
+  }
+  if (extracting_) {
+    // An extraction runs in the message pump below us: stop it, close when it returns.
+    closeAfterExtract_ = true;
+    if (CurrentExtractor) CurrentExtractor->SetCancel(true);
+    return true;
+  }
+  return false;
+}
+
+void ArchiveSlot::listArchive(const QString& path) {
+  reading_ = true;
+  QString next = path;
+  while (!next.isEmpty()) {
+    pendingArchive_.clear();
+    ListView1->setUpdatesEnabled(false);
+    ListView1Model->clear();
+    std::vector<ArchiveRow> rows;
+    ArcReader1->OnRead = [&rows](TArcReader& r, std::int64_t offset, int) {
+      const archive::TListingRecord& rec = r.Record;
+      rows.push_back({rec.FileName, r.GetFileType(rec.FileName), rec.PackedSize, rec.UnpackedSize,
+                      rec.Ratio, rec.FileDate, rec.ExternalAttr,
+                      r.FileAttrToString(rec.ExternalAttr, '_'), rec.Crc, offset, rec.Encrypted,
+                      rec.FileComment, rec.MethodText});
+    };
+    ArcReader1->SetCancel(false);
+    ArcReader1->setArchiveFile(QFile::encodeName(next).toStdString());
+    ArcReader1->Activate();
+    ArcReader1->OnRead = nullptr;
+    if (pendingArchive_.isEmpty()) ListView1Model->setRows(std::move(rows));
+    ListView1->setUpdatesEnabled(true);
+    next = closeAfterListing_ ? QString() : pendingArchive_;
+  }
+  reading_ = false;
+  if (host_.inPane(ListView1)) ListView1->setFocus();
+  if (closeAfterListing_) host_.closeWindow();
+}
+
+void ArchiveSlot::columnClick(int column) {
+  if (column == ArchiveSortColumn) {
+    ArchiveSortAscending = !ArchiveSortAscending;
+  } else {
+    ArchiveSortColumn = column;
+    ArchiveSortAscending = true;
+  }
+  ListView1->clearSelection();
+  ListView1Model->sortRows(ArchiveSortColumn, ArchiveSortAscending);
+}
+
+TCustomExtractor* ArchiveSlot::extractorFor(int arcType) {
+  const auto type = static_cast<archive::TArcType>(arcType);
+  for (const WindowExtractor& e : kWindowExtractors) {
+    bool serves = false;
+    for (archive::TArcType t : e.types) serves = serves || t == type;
+    if (!serves) continue;
+    for (auto& [name, x] : extractors_)
+      if (name == e.name) return x.get();
+    std::unique_ptr<TCustomExtractor> made = archive::makeExtractor(type);
+    if (!made) return nullptr;
+    bindExtractor(*made);
+    extractors_.emplace_back(e.name, std::shared_ptr<TCustomExtractor>(std::move(made)));
+    return extractors_.back().second.get();
+  }
+  return nullptr;
+}
+
+void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
+  x.ProcessMessages = [clock = QElapsedTimer()]() mutable {
+    if (clock.isValid() && clock.elapsed() < 20) return;
+    QCoreApplication::processEvents();
+    clock.start();
+  };
+  x.OnBegin = [this](TCustomExtractor&, const std::string& fileName, int, bool&) {
+    // UnZIP1Begin: the target in the status bar, shortened in the middle to fit.
+    host_.showBusyMessage(QStringLiteral("Extracting: "), QFile::decodeName(fileName.c_str()));
+  };
+  x.OnProgress = [this](TCustomExtractor&, int, int byArchive) {
+    host_.showProgress(byArchive);
+  };
+  x.OnEnd = [this](TCustomExtractor&, const std::string& fileName, bool crcPass) {
+    if (!crcPass)
+      dialogs::showMessage(host_.dialogParent(), QFile::decodeName(fileName.c_str()) +
+                                     QStringLiteral("\nExtract failed\n\nOnEnd Event..."));
+  };
+  x.OnFileExists = [this](TCustomExtractor& sender, const std::string& fileName, std::string&,
+                          archive::TOverwriteMode& mode) {
+    // A dialog that reports nothing counts as closed by its frame.
+    overwriteAnswer_ = TfrmOverwrite::Cancel;
+    overwriteDontAsk_ = false;
+    frmOverwrite_->ask(QFile::decodeName(fileName.c_str()));
+    const int answer = overwriteAnswer_;
+    if (answer == TfrmOverwrite::Yes) {
+      mode = archive::omOverwrite;
+    } else if (answer == TfrmOverwrite::No) {
+      mode = archive::omSkip;
+    } else {
+      mode = archive::omSkip;
+      sender.SetCancel(true);
+      return;
+    }
+    // "Don't ask again": the remaining members follow this answer.
+    sender.ConfirmOverwrites = !overwriteDontAsk_;
+  };
+  x.OnGetPassword = [this](TCustomExtractor&, const std::string&, std::string& password,
+                           archive::ZipKeys&, archive::ZipKeys&, bool& tryAgain) {
+    const auto entered = dialogs::askPassword(host_.dialogParent(), QStringLiteral("Encrypted file..."),
+                                              QStringLiteral("Enter password"));
+    if (!entered) {
+      tryAgain = false;
+      return;
+    }
+    password = entered->toStdString();
+  };
+  // Numbered errors reach the user through OnEnd's message only.
+  x.OnError = nullptr;
+}
+
+void ArchiveSlot::extract() {
+  if (ArcReader1->ArchiveFile().empty()) return;
+  // One extraction or listing at a time: the engine's decoder state is shared.
+  if (extracting_ || reading_) return;
+  if (!CurrentExtractor)
+    frmExtract_->SetDirectory(QFileInfo(QFile::decodeName(ArcReader1->ArchiveFile().c_str())).absolutePath());
+  frmExtract_->SetHasSelection(ListView1->selectionModel()->hasSelection());
+  // "&Extract" goes on in extractWith(); a cancel ends here.
+  frmExtract_->run();
+}
+
+void ArchiveSlot::extractWith(const ExtractChoice& choice) {
+  if (ArcReader1->ArchiveFile().empty() || extracting_ || reading_) return;
+  const bool selected = choice.selectedFiles;
+  const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+  if (selected && rows.isEmpty()) return;
+
+  TCustomExtractor* x = extractorFor(ArcReader1->ArcType());
+  if (!x) {
+    dialogs::showMessage(host_.dialogParent(), QStringLiteral("Extract not supported for this filetype"));
+    return;
+  }
+  CurrentExtractor = x;
+  x->setArchiveFile(ArcReader1->ArchiveFile());
+  x->setExtractDir(QFile::encodeName(choice.destination).toStdString());
+  x->UseStoredDirs = choice.restoreFolders;
+  x->DateAttribute = static_cast<archive::TDateAttribute>(choice.dateAttribute);
+  x->ConfirmOverwrites = choice.confirmOverwrites;
+  if (!x->ConfirmOverwrites) x->OverwriteMode = archive::omOverwrite;
+
+  extracting_ = true;
+  setExtractEnabled(false);
+  host_.setBusy(true);
+  const auto finish = [&] {
+    host_.setBusy(false);
+    extracting_ = false;
+    setExtractEnabled(true);
+  };
+  try {
+    x->SetCancel(false);
+    if (selected) {
+      bool go = true;
+      if (ArcReader1->ArcType() == archive::atCab) {
+        go = QMessageBox::warning(
+                 host_.dialogParent(), QStringLiteral("Quintex"),
+                 QStringLiteral("If extracting more than a single file... because of CABs continuous "
+                                "compressed stream method, it is much faster to decompress all "
+                                "files from the archive and then delete from disk those you "
+                                "do not wish to keep.  For more info on CAB files, see the "
+                                "documentation on TUnCAB.\nCancel operation?"),
+                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
+      }
+      if (go) {
+        x->FileSpec.clear();
+        QModelIndexList sorted = rows;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        // The row's whole stored name: its folder followed by its caption.
+        for (const QModelIndex& r : sorted) x->FileSpec.push_back(ListView1Model->row(r.row()).name);
+        x->ExcludeSpec = unselectedLookalikes(*ListView1Model, sorted, x->FileSpec);
+        x->Extract();
+        x->ExcludeSpec.clear();
+      }
+    } else {
+      x->FileSpec = ArcReader1->FileSpec;
+      x->ExcludeSpec.clear();
+      x->Extract();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  if (closeAfterExtract_) {
+    host_.closeWindow();
+    return;
+  }
+  host_.goToFolder(choice.destination);
+  // A listing asked for while extracting waits until now.
+  if (!pendingArchive_.isEmpty()) {
+    const QString next = pendingArchive_;
+    pendingArchive_.clear();
+    if (next == host_.currentFile()) listArchive(next);
+  }
+}
+
+} // namespace quintex

@@ -1,0 +1,82 @@
+#pragma once
+// The archive slot: an archive's directory in ListView1, its sorting, and the extraction of
+// its members through the extractor of its type, with the extract and overwrite dialogs.
+// Listing and extraction run in the window's message pump, so the slot keeps what was asked
+// meanwhile (another archive, a close) and acts on it when the run returns.
+#include "viewers/content_slot.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QMenu;
+class QTreeView;
+
+namespace quintex {
+namespace archive {
+class TArcReader;
+class TCustomExtractor;
+}
+
+class ArchiveListModel;
+struct ExtractChoice;
+class TfrmExtract;
+class TfrmOverwrite;
+
+class ArchiveSlot : public QObject, public ContentSlot {
+  Q_OBJECT
+public:
+  explicit ArchiveSlot(SlotHost& host, QObject* parent = nullptr);
+  ~ArchiveSlot() override;
+
+  QWidget* widget() const override;
+  bool holdClose() override;
+
+  // The dialogs live as long as the window (their choices stay between runs); the slot acts
+  // on what they report. The context menu of the listing.
+  void setDialogs(TfrmExtract* extract, TfrmOverwrite* overwrite);
+  void setContextMenu(QMenu* menu);
+
+  void show(const QString& path);
+  void extract();
+  void columnClick(int column);
+
+  QTreeView* ListView1 = nullptr;
+  ArchiveListModel* ListView1Model = nullptr;
+  std::unique_ptr<archive::TArcReader> ArcReader1;
+  qint32 ArchiveSortColumn = 0;
+  bool ArchiveSortAscending = false;
+  // The extractor of the last run (only set).
+  archive::TCustomExtractor* CurrentExtractor = nullptr;
+  bool archiveReading() const { return reading_; }
+  bool extracting() const { return extracting_; }
+  // The extractor serving an archive type, created on first use and kept; null for a type
+  // the window does not extract.
+  archive::TCustomExtractor* extractorFor(int arcType);
+
+private:
+  void listArchive(const QString& path);
+  // The run that follows the extract dialog's "&Extract".
+  void extractWith(const ExtractChoice& choice);
+  void bindExtractor(archive::TCustomExtractor& x);
+  void setExtractEnabled(bool on);
+
+  SlotHost& host_;
+  TfrmExtract* frmExtract_ = nullptr;
+  TfrmOverwrite* frmOverwrite_ = nullptr;
+  QMenu* contextMenu_ = nullptr;
+  // The overwrite dialog's last answer (TfrmOverwrite::Result), read when ask() returns.
+  int overwriteAnswer_ = 0;
+  bool overwriteDontAsk_ = false;
+  bool reading_ = false;
+  QString pendingArchive_;  // selected while another listing or an extraction ran
+  bool closeAfterListing_ = false;
+  bool extracting_ = false;
+  bool closeAfterExtract_ = false;
+  std::vector<std::pair<std::string, std::shared_ptr<archive::TCustomExtractor>>> extractors_;
+};
+
+} // namespace quintex

@@ -1,0 +1,32 @@
+#pragma once
+// The hex slot: every file in the hex editor (the Hex display mode), with its Edit commands,
+// Save and Save As.
+#include "viewers/content_slot.h"
+
+#include <QObject>
+
+class THexEditor;
+
+namespace quintex {
+
+class HexSlot : public QObject, public ContentSlot {
+  Q_OBJECT
+public:
+  explicit HexSlot(SlotHost& host, QObject* parent = nullptr);
+
+  QWidget* widget() const override;
+  bool enabled(SlotCommand command) const override;
+  // Redo follows the hex view whatever is in front.
+  bool owns(SlotCommand command) const override { return command == SlotCommand::Redo; }
+  void run(SlotCommand command) override;
+
+  // A file that cannot be read throws; the slot in front stays.
+  void show(const QString& path);
+
+  THexEditor* hexedit = nullptr;
+
+private:
+  SlotHost& host_;
+};
+
+} // namespace quintex

@@ -1,0 +1,416 @@
+#include "viewers/text_slot.h"
+
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/safe_file.h"
+#include "viewers/pe_report.h"
+#include "viewers/rtf_reader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace quintex {
+namespace {
+
+std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString toQString(const std::u16string& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string toU16(const QString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// The displayed line (wrapped lines counted) and column of a position in a plain text view.
+std::pair<int, int> displayedRowCol(QPlainTextEdit* edit, int position) {
+  QTextDocument* doc = edit->document();
+  const QTextBlock block = doc->findBlock(position);
+  int row = 0;
+  const bool wrapping = edit->lineWrapMode() != QPlainTextEdit::NoWrap;
+  if (!wrapping) {
+    row = block.blockNumber();
+  } else {
+    // Blocks before this one are laid out (at the view's width) to count their lines.
+    for (QTextBlock b = doc->begin(); b.isValid() && b != block; b = b.next()) {
+      doc->documentLayout()->blockBoundingRect(b);
+      row += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+    }
+  }
+  doc->documentLayout()->blockBoundingRect(block);
+  const int inBlock = position - block.position();
+  int lineStart = block.position();
+  if (wrapping && block.layout() && block.layout()->lineCount() > 0) {
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    if (line.isValid()) {
+      row += line.lineNumber();
+      lineStart = block.position() + line.textStart();
+    }
+  }
+  return {row, position - lineStart};
+}
+
+
+// The view's text for the file: in the encoding it was read in; a text that Windows-1252
+// cannot hold is saved as UTF-8 when the user agrees. nullopt: write nothing.
+std::optional<std::string> encodeForSave(QWidget* parent, const QString& text, TextEncoding& encoding,
+                                         LineEnd lineEnd) {
+  const std::u16string u = toU16(text);
+  std::size_t bad = 0;
+  if (auto bytes = encodeText(u, encoding, lineEnd, &bad)) return bytes;
+  const QString what = QString(text.mid(static_cast<qsizetype>(bad), 1));
+  if (!dialogs::askYesNo(parent, QStringLiteral("Quintex"),
+                         QStringLiteral("The text holds characters that the Windows-1252 code page "
+                                        "cannot hold (the first is \"%1\").\nSave it as UTF-8 instead?")
+                             .arg(what)))
+    return std::nullopt;
+  encoding = TextEncoding::Utf8;
+  return encodeText(u, encoding, lineEnd);
+}
+
+} // namespace
+
+TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host) {
+  richedit = new QStackedWidget;
+  richedit->setObjectName(QStringLiteral("richedit"));
+  richeditPlain = new QPlainTextEdit;
+  richeditPlain->setObjectName(QStringLiteral("richeditPlain"));
+  richeditPlain->setFrameShape(QFrame::NoFrame);
+  richeditRich = new QTextEdit;
+  richeditRich->setObjectName(QStringLiteral("richeditRich"));
+  richeditRich->setFrameShape(QFrame::NoFrame);
+  richedit->addWidget(richeditPlain);
+  richedit->addWidget(richeditRich);
+
+  LastChosenFont = msSansSerifFont(8);
+  richeditPlain->setFont(courierNewFont(10));
+  richeditRich->setFont(courierNewFont(10));
+  buildFindDialog();
+
+  connect(richeditPlain, &QPlainTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
+  connect(richeditPlain, &QPlainTextEdit::selectionChanged, this, [this] { selectionChanged(); });
+  connect(richeditRich, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
+  for (auto signal : {&QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged})
+    connect(richeditPlain, signal, this, [this] { host_.commandsChanged(); });
+  connect(richeditPlain, &QPlainTextEdit::undoAvailable, this, [this] { host_.commandsChanged(); });
+  connect(richeditPlain, &QPlainTextEdit::modificationChanged, this, [this] { host_.commandsChanged(); });
+}
+
+// The content pane owns the widget once it is added; a slot destroyed first leaves it there.
+TextSlot::~TextSlot() = default;
+
+QWidget* TextSlot::widget() const { return richedit; }
+
+void TextSlot::buildFindDialog() {
+  FindDialog1 = new QDialog(host_.dialogParent());
+  FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+  FindDialog1->setWindowTitle(QStringLiteral("Find"));
+  auto* edit = new QLineEdit(FindDialog1);
+  edit->setObjectName(QStringLiteral("FindEdit"));
+  auto* buttons = new QDialogButtonBox(FindDialog1);
+  QPushButton* next = buttons->addButton(QStringLiteral("Find &Next"), QDialogButtonBox::AcceptRole);
+  next->setObjectName(QStringLiteral("FindNext"));
+  next->setDefault(true);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  auto* row = new QHBoxLayout(FindDialog1);
+  row->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1));
+  row->addWidget(edit, 1);
+  row->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, FindDialog1, &QDialog::reject);
+  connect(next, &QPushButton::clicked, this, [this, edit] {
+    FindText = edit->text();
+    host_.guard([this] { findNext(); });
+  });
+}
+
+void TextSlot::leave() {
+  // A text still arriving stops: nobody sees it, and the next showing starts anew.
+  ++generation_;
+  pendingText_.clear();
+  richeditPlain->document()->setUndoRedoEnabled(true);
+}
+
+bool TextSlot::enabled(SlotCommand command) const {
+  const bool plain = shown_ == Shown::Plain;
+  const bool focus = QApplication::focusWidget() == richeditPlain;
+  const bool selection = richeditPlain->textCursor().hasSelection();
+  const bool editable = !richeditPlain->isReadOnly();
+  switch (command) {
+    case SlotCommand::Undo: return plain && editable && richeditPlain->document()->isUndoAvailable();
+    case SlotCommand::Cut: return plain && editable && selection;
+    case SlotCommand::Paste: return plain && editable && focus;
+    case SlotCommand::Copy: return (plain || shown_ == Shown::PeReport) && selection;
+    case SlotCommand::Save:
+      return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
+    case SlotCommand::SaveAs: return plain && focus;
+    // "&Delete" erases the plain view's selection whatever is in front.
+    case SlotCommand::Delete: return editable && selection && richedit->currentWidget() == richeditPlain;
+    default: return false;
+  }
+}
+
+void TextSlot::run(SlotCommand command) {
+  const bool plain = shown_ == Shown::Plain;
+  switch (command) {
+    case SlotCommand::Undo: if (plain) richeditPlain->undo(); break;
+    case SlotCommand::Cut: if (plain) richeditPlain->cut(); break;
+    case SlotCommand::Paste: if (plain) richeditPlain->paste(); break;
+    case SlotCommand::Copy: if (plain || shown_ == Shown::PeReport) richeditPlain->copy(); break;
+    case SlotCommand::Delete:
+      if (!richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
+      break;
+    case SlotCommand::SelectAll:
+      if (richedit->currentWidget() == richeditRich) richeditRich->selectAll();
+      else richeditPlain->selectAll();
+      break;
+    case SlotCommand::Find: find(); break;
+    case SlotCommand::FindAgain: findNext(); break;
+    case SlotCommand::Wrap: setWrap(host_.commandChecked(SlotCommand::Wrap)); break;
+    case SlotCommand::Font: chooseFont(); break;
+    case SlotCommand::Save: if (plain) save(); break;
+    case SlotCommand::SaveAs: if (plain) saveAs(); break;
+    default: break;
+  }
+}
+
+void TextSlot::showText(const QString& path, bool utf8) {
+  richeditPlain->clear();
+  richedit->setCurrentWidget(richeditPlain);
+  host_.showInPane(richedit);
+  richeditPlain->setLineWrapMode(host_.commandChecked(SlotCommand::Wrap) ? QPlainTextEdit::WidgetWidth
+                                                                         : QPlainTextEdit::NoWrap);
+  leave();  // a text still arriving from an earlier file stops here
+  std::optional<TextContent> content;
+  QString text;
+  bool failed = false;
+  try {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (utf8) {
+      content = readUtf8Lines(nativePath(path), TextViewLimit);
+      failed = !content;
+    } else {
+      // An unreadable file is an empty text.
+      content = readTextFile(nativePath(path), TextViewLimit);
+    }
+    QApplication::restoreOverrideCursor();
+    if (content) {
+      text = toQString(content->text);
+      content->text = {};
+    }
+    // The first part at once; the rest arrives between events (laying out text is slow).
+    richeditPlain->setPlainText(text.left(TextChunkChars));
+    if (text.size() > TextChunkChars) pendingText_ = text.mid(TextChunkChars);
+    if (!failed) host_.showFileStatus(path);
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    failed = true;
+  }
+  if (failed) {
+    host_.showStatusMessage(QStringLiteral("Failed to open this file!"));
+    return;
+  }
+  encoding_ = content ? content->encoding : TextEncoding::Cp1252;
+  lineEnd_ = content ? content->lineEnd : LineEnd::Lf;
+  // Saving a text that is not the whole file would cut the file: it is shown read-only.
+  whole_ = content && content->whole;
+  richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
+  if (content && content->truncatedAtLimit)
+    host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
+  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
+                        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
+    host_.setCommandEnabled(c, true);
+  shown_ = Shown::Plain;
+  host_.takeFront(*this, ViewerKind::Text);
+  richeditPlain->document()->setModified(false);
+  richeditPlain->moveCursor(QTextCursor::Start);
+  host_.commandsChanged();
+  selectionChanged();
+  if (!pendingText_.isEmpty()) {
+    richeditPlain->document()->setUndoRedoEnabled(false);
+    QTimer::singleShot(0, this, [this, generation = generation_] { appendTextChunk(generation); });
+  }
+}
+
+void TextSlot::appendTextChunk(quint64 generation) {
+  if (generation != generation_ || pendingText_.isEmpty()) return;
+  QTextCursor end(richeditPlain->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(pendingText_.left(TextChunkChars));
+  pendingText_.remove(0, TextChunkChars);
+  if (!pendingText_.isEmpty()) {
+    QTimer::singleShot(0, this, [this, generation] { appendTextChunk(generation); });
+    return;
+  }
+  pendingText_.squeeze();
+  QTextDocument* doc = richeditPlain->document();
+  doc->setUndoRedoEnabled(true);
+  doc->setModified(false);
+  richeditPlain->setReadOnly(!whole_);
+  host_.commandsChanged();
+}
+
+void TextSlot::showRichText(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                 .arg(path, file.errorString())
+                                 .toStdString());
+  const QByteArray data = file.readAll();
+  const RtfDocument doc = parseRtf(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+
+  richedit->setCurrentWidget(richeditRich);
+  host_.showInPane(richedit);
+  richeditRich->clear();
+  QTextCursor cursor(richeditRich->document());
+  const QFont base = richeditRich->font();
+  for (std::size_t p = 0; p < doc.paragraphs.size(); ++p) {
+    if (p) cursor.insertBlock();
+    for (const RtfRun& run : doc.paragraphs[p].runs) {
+      QTextCharFormat f;
+      f.setFontFamilies(base.families());
+      f.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+      f.setFontItalic(run.italic);
+      f.setFontUnderline(run.underline);
+      f.setFontPointSize(run.halfPoints / 2.0);
+      if (run.color)
+        f.setForeground(QColor::fromRgb(static_cast<QRgb>(*run.color)));
+      cursor.insertText(toQString(run.text), f);
+    }
+  }
+  richeditRich->moveCursor(QTextCursor::Start);
+  host_.showFileStatus(path);
+  shown_ = Shown::Rich;
+  host_.takeFront(*this, ViewerKind::RichText);
+  richeditRich->document()->setModified(false);
+  host_.commandsChanged();
+}
+
+void TextSlot::showPeReport(const QString& path) {
+  richeditPlain->clear();
+  richedit->setCurrentWidget(richeditPlain);
+  host_.showInPane(richedit);
+  // The report's columns need whole lines: wrapping goes off, for later text views too.
+  if (host_.commandChecked(SlotCommand::Wrap)) {
+    host_.setCommandChecked(SlotCommand::Wrap, false);
+    setWrap(false);
+  }
+  leave();
+  richeditPlain->setReadOnly(false);
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  std::vector<std::string> lines;
+  try {
+    lines = viewers::BuildPeReport(nativePath(path));
+  } catch (...) {
+    QApplication::restoreOverrideCursor();
+    throw;
+  }
+  QApplication::restoreOverrideCursor();
+  QString text;
+  for (const std::string& line : lines) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  }
+  richeditPlain->setPlainText(text);
+  host_.showFileStatus(path);
+  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Copy, SlotCommand::SelectAll,
+                        SlotCommand::Wrap, SlotCommand::Font})
+    host_.setCommandEnabled(c, true);
+  shown_ = Shown::PeReport;
+  host_.takeFront(*this, ViewerKind::PeReport);
+  richeditPlain->document()->setModified(false);
+  richeditPlain->moveCursor(QTextCursor::Start);
+  host_.commandsChanged();
+}
+
+void TextSlot::setWrap(bool wrap) {
+  richeditPlain->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  richeditRich->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TextSlot::chooseFont() {
+  QFont chosen;
+  if (!dialogs::chooseFont(host_.dialogParent(), LastChosenFont, &chosen)) return;
+  LastChosenFont = chosen;
+  richeditPlain->setFont(chosen);
+  richeditRich->setFont(chosen);
+}
+
+void TextSlot::find() {
+  auto* edit = FindDialog1->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+  edit->setText(FindText);
+  edit->selectAll();
+  FindDialog1->show();
+  FindDialog1->raise();
+  FindDialog1->activateWindow();
+}
+
+void TextSlot::findNext() {
+  const QTextCursor sel = richeditPlain->textCursor();
+  const int start = sel.hasSelection() ? sel.selectionEnd() : sel.position();
+  const int found = richeditPlain->toPlainText().indexOf(FindText, start, Qt::CaseSensitive);
+  FindDialog1->hide();
+  if (found < 0 || FindText.isEmpty()) {
+    dialogs::information(host_.dialogParent(), QStringLiteral("Find"), QStringLiteral("No found!"));
+    return;
+  }
+  richeditPlain->setFocus();
+  QTextCursor c(richeditPlain->document());
+  c.setPosition(found);
+  c.setPosition(found + static_cast<int>(FindText.size()), QTextCursor::KeepAnchor);
+  richeditPlain->setTextCursor(c);
+  richeditPlain->ensureCursorVisible();
+}
+
+void TextSlot::selectionChanged() {
+  if (richedit->currentWidget() != richeditPlain || !host_.inPane(richedit)) return;
+  const auto [row, col] = displayedRowCol(richeditPlain, richeditPlain->textCursor().selectionStart());
+  host_.setStatusPanel(4, QStringLiteral("ROW:") + QString::number(row));
+  host_.setStatusPanel(5, QStringLiteral("COL:") + QString::number(col));
+}
+
+void TextSlot::save() {
+  if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return;
+  const auto bytes = encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding_, lineEnd_);
+  if (!bytes) return;
+  writeFileSafely(nativePath(host_.currentFile()), *bytes);
+  richeditPlain->document()->setModified(false);
+}
+
+void TextSlot::saveAs() {
+  const QString target = dialogs::saveFileName(host_.dialogParent(), QStringLiteral("Save as"),
+                                               host_.currentFile(), QStringLiteral("All(*.*)"), QString());
+  if (target.isEmpty()) return;
+  TextEncoding encoding = encoding_;
+  const auto bytes = encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding, lineEnd_);
+  if (!bytes) return;
+  writeFileSafely(nativePath(target), *bytes);
+  // The new file holds exactly the text: it can be edited and saved from now on. The caption
+  // and the status bar keep the old path until the next file is shown.
+  host_.setCurrentFile(target);
+  encoding_ = encoding;
+  whole_ = true;
+  richeditPlain->setReadOnly(false);
+  richeditPlain->document()->setModified(false);
+  host_.commandsChanged();
+}
+
+} // namespace quintex

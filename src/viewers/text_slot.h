@@ -1,0 +1,75 @@
+#pragma once
+// The text slot: plain text (with find, wrap, font, the UTF-8 reading and a long text arriving
+// in parts), rich text, and the PE report, which shows in the plain text view.
+#include "viewers/content_slot.h"
+#include "viewers/text_file.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class QDialog;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTextEdit;
+
+namespace quintex {
+
+class TextSlot : public QObject, public ContentSlot {
+  Q_OBJECT
+public:
+  explicit TextSlot(SlotHost& host, QObject* parent = nullptr);
+  ~TextSlot() override;
+
+  QWidget* widget() const override;
+  void leave() override;
+  bool enabled(SlotCommand command) const override;
+  bool owns(SlotCommand command) const override { return command == SlotCommand::Delete; }
+  void run(SlotCommand command) override;
+
+  // Shows `path` as plain text, read as UTF-8 or by what the file says. A file that cannot be
+  // read as UTF-8 shows "Failed to open this file!" and leaves the slot in front unchanged.
+  void showText(const QString& path, bool utf8);
+  // Throws when the file cannot be read.
+  void showRichText(const QString& path);
+  void showPeReport(const QString& path);
+
+  void find();
+  void findNext();
+  // Row and column of the caret in the status bar.
+  void selectionChanged();
+
+  QStackedWidget* richedit = nullptr;  // plain or rich text
+  QPlainTextEdit* richeditPlain = nullptr;
+  QTextEdit* richeditRich = nullptr;
+  QDialog* FindDialog1 = nullptr;
+  QString FindText;
+  QFont LastChosenFont;  // what the font dialog starts from
+  // Files larger than this show their beginning only (read-only): the text widget needs about
+  // ten bytes of memory per character shown.
+  std::uint64_t TextViewLimit = 16ull << 20;
+  // The view gets this many characters at once, the rest in parts of this size between
+  // events, so the window answers while a long text arrives.
+  qsizetype TextChunkChars = 256 * 1024;
+  bool textStillArriving() const { return !pendingText_.isEmpty(); }
+
+private:
+  enum class Shown { Nothing, Plain, Rich, PeReport };
+  void buildFindDialog();
+  void appendTextChunk(quint64 generation);
+  void setWrap(bool wrap);
+  void chooseFont();
+  void save();
+  void saveAs();
+
+  SlotHost& host_;
+  Shown shown_ = Shown::Nothing;
+  TextEncoding encoding_ = TextEncoding::Cp1252;
+  LineEnd lineEnd_ = LineEnd::Lf;
+  bool whole_ = true;  // false: read-only, "&Save" not offered
+  quint64 generation_ = 0;
+  QString pendingText_;  // the part of the text not yet in the view
+};
+
+} // namespace quintex
