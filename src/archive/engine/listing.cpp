@@ -1,6 +1,6 @@
 #include "archive/engine/listing.h"
 
-#include "archive/engine/formats/zip/zip_methods.h"
+#include "archive/engine/formats/format.h"
 #include "platform/archive_names.h"
 #include "platform/ascii.h"
 #include "platform/dos_time.h"
@@ -36,7 +36,7 @@ std::string pick(const std::array<const char*, N>& table, std::uint32_t index) {
 } // namespace
 
 double dosDateTimeToDate(std::uint32_t v) {
-  double out;
+  double out = 0;
   if (v < kDosDateTimeFloor || !decodeDos(v, out)) decodeDos(kDosDateTimeFloor, out);
   return out;
 }
@@ -183,8 +183,8 @@ std::string methodText(const MethodContext& c) {
   case atB64: case atUUE:
     return "";
   default:
-    if (ZipFamily_ArcType.contains(c.type))
-      return zipMethodText(std::uint16_t(m), c.flags, false, 0, c.isDirectory);
+    // The formats of the registry give their own texts.
+    if (const FormatEntry* f = findFormat(c.type); f && f->methodText) return f->methodText(m, c.flags, c.isDirectory);
     return "Unsupported";
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The format registry: one entry per archive format. An entry names the format and its archive
-// types, makes the directory walk the reader drives, makes the format's extractor and says
-// which types the main window extracts with it. A new format is its folder under formats/
+// types, makes the directory walk the reader drives, gives its method texts and its volume
+// names, makes the format's extractor and says which types the main window extracts with it. A new format is its folder under formats/
 // plus one line in registry.cpp.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "archive/engine/arc_type.h"
+#include "archive/engine/detect.h"
 #include "archive/engine/member.h"
 
 namespace quintex::archive {
@@ -35,6 +36,10 @@ struct FormatEntry {
   const char* name;
   TArcTypeSet types;
   std::unique_ptr<DirectoryWalker> (*makeWalker)(TArcReader& reader);
+  // The listing's text of a method with the flag word (the format's method table).
+  std::string (*methodText)(std::uint32_t method, std::uint16_t flags, bool isDirectory);
+  // The file that holds volume (disk) `number` of a set; nullptr: one file only.
+  std::string (*volumeName)(const std::string& archiveFile, const DetectedArchive& archive, unsigned number);
   std::unique_ptr<TCustomExtractor> (*makeExtractor)();  // nullptr: not extracted
   const char* windowExtractor;  // the main window's name for the extractor, nullptr: none
   TArcTypeSet windowTypes;      // the types the main window extracts with it

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archive/engine/formats/zip/unzip.h"
+#include "archive/engine/formats/zip/zip_methods.h"
 
 namespace quintex::archive {
 
@@ -13,12 +14,37 @@ std::unique_ptr<TCustomExtractor> make() {
   return std::make_unique<T>();
 }
 
+std::string methodText(std::uint32_t method, std::uint16_t flags, bool isDirectory) {
+  return zipMethodText(std::uint16_t(method), flags, false, 0, isDirectory);
+}
+
+std::string volumeName(const std::string& archiveFile, const DetectedArchive& archive, unsigned disk) {
+  return zipVolumeName(archiveFile, archive.zip, disk);
+}
+
 } // namespace
 
-const FormatEntry kZipFormat = {"ZIP", TArcTypeSet{atZip, atZipExe, atZipDS, atZipMV}, &makeZipWalker,
-                                &make<TUnZip>, "UnZip1", TArcTypeSet{atZip, atZipExe}};
-const FormatEntry kJarFormat = {"JAR", TArcTypeSet{atJar, atJarExe}, &makeZipWalker, &make<TUnJar>, "UnJar1",
-                                TArcTypeSet{atJar}};
+const FormatEntry kZipFormat = {
+    .name = "ZIP",
+    .types = TArcTypeSet{atZip, atZipExe, atZipDS, atZipMV},
+    .makeWalker = &makeZipWalker,
+    .methodText = &methodText,
+    .volumeName = &volumeName,
+    .makeExtractor = &make<TUnZip>,
+    .windowExtractor = "UnZip1",
+    .windowTypes = TArcTypeSet{atZip, atZipExe},
+};
+
+const FormatEntry kJarFormat = {
+    .name = "JAR",
+    .types = TArcTypeSet{atJar, atJarExe},
+    .makeWalker = &makeZipWalker,
+    .methodText = &methodText,
+    .volumeName = &volumeName,
+    .makeExtractor = &make<TUnJar>,
+    .windowExtractor = "UnJar1",
+    .windowTypes = TArcTypeSet{atJar},
+};
 
 std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info, unsigned disk) {
   if (info.EndRecordPos >= 0 && disk == info.EndRecord.thisDisk) return archiveFile;
