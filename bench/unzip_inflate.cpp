@@ -1,6 +1,6 @@
 // Inflate throughput of our inflater against zlib's raw inflate on the same Deflate stream,
-// through the members' data path (32 KiB blocks in, the sink's CRC, writes to /dev/null). The
-// output's CRC is checked once before anything is timed.
+// through the members' stages (the archive slice read in 32 KiB blocks, the CRC-32 stage, a
+// file sink writing to /dev/null). The output's CRC is checked once before anything is timed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 
 using namespace quintex::archive;
 
@@ -59,21 +59,20 @@ void BM_Inflate(benchmark::State& state) {
   FileReader file(1 << 16);
   file.open(s.path);
   const int out = ::open("/dev/null", O_WRONLY);
-  std::function<bool()> never = [] { return false; };
   auto once = [&] {
-    TInflateRec rec;
-    rec.Method = 8;
-    rec.PackedSize = s.packed;
-    rec.UnpackedSize = s.unpacked;
-    MemberSource src(file, 0, s.packed, nullptr, never);
-    MemberSink sink(out, s.unpacked, {});
-    DecodeJob job{src, sink, rec};
+    DecodeParams params;
+    params.packedSize = s.packed;
+    params.unpackedSize = s.unpacked;
+    SliceSource src(file, 0, s.packed, nullptr);
+    FileSink sink(out, s.unpacked, {});
+    TDecodeJob job;
+    Crc32Sink check(sink, job);
     if (Ours)
-      Inflate(job, false);
+      Inflate(src, check, params);
     else
-      InflateZlib(job);
-    sink.flush();
-    if ((Crc32Val ^ CRC_MASK) != s.crc || sink.written() != s.unpacked) throw std::runtime_error("wrong output");
+      InflateZlib(src, check, params);
+    check.flush();
+    if ((job.Crc32Val ^ CRC_MASK) != s.crc || sink.written() != s.unpacked) throw std::runtime_error("wrong output");
   };
   once();
   for (auto _ : state) once();

@@ -2,6 +2,7 @@
 
 #include "archive/archive_list_model.h"
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/formats/format.h"
 #include "archive/engine/listing.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
@@ -28,17 +29,6 @@ using archive::TArcReader;
 using archive::TCustomExtractor;
 
 namespace {
-
-// The window's extractors and the archive types each serves. The engine's own registry may
-// serve more types; the window extracts only these.
-struct WindowExtractor {
-  const char* name;
-  std::initializer_list<archive::TArcType> types;
-};
-const WindowExtractor kWindowExtractors[] = {
-    {"UnZip1", {archive::atZip, archive::atZipExe}},
-    {"UnJar1", {archive::atJar}},
-};
 
 // The extractor takes FileSpec entries as masks, so a selected name holding "*" or "?" would
 // also extract unselected members it happens to match. Those members are excluded by name
@@ -235,16 +225,16 @@ void ArchiveSlot::columnClick(int column) {
 
 TCustomExtractor* ArchiveSlot::extractorFor(int arcType) {
   const auto type = static_cast<archive::TArcType>(arcType);
-  for (const WindowExtractor& e : kWindowExtractors) {
-    bool serves = false;
-    for (archive::TArcType t : e.types) serves = serves || t == type;
-    if (!serves) continue;
+  // The format registry says which types the window extracts, and with which extractor (the
+  // engine may serve more types than the window offers).
+  for (const archive::FormatEntry* e : archive::formatRegistry()) {
+    if (!e->windowExtractor || !e->makeExtractor || !e->windowTypes.contains(type)) continue;
     for (auto& [name, x] : extractors_)
-      if (name == e.name) return x.get();
-    std::unique_ptr<TCustomExtractor> made = archive::makeExtractor(type);
+      if (name == e->windowExtractor) return x.get();
+    std::unique_ptr<TCustomExtractor> made = e->makeExtractor();
     if (!made) return nullptr;
     bindExtractor(*made);
-    extractors_.emplace_back(e.name, std::shared_ptr<TCustomExtractor>(std::move(made)));
+    extractors_.emplace_back(e->windowExtractor, std::shared_ptr<TCustomExtractor>(std::move(made)));
     return extractors_.back().second.get();
   }
   return nullptr;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ascii.h"
+
 namespace quintex {
 
 std::vector<FolderEntry> readFolder(const std::string& folder) {
@@ -42,32 +44,18 @@ std::vector<FolderEntry> readFolder(const std::string& folder) {
   return out;
 }
 
-namespace {
-
-inline unsigned char foldAZ(unsigned char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-} // namespace
-
 bool filterAdmits(const std::string& filter, const std::string& name) {
   if (filter.find("*.*") != std::string::npos) return true;
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  for (auto& c : ext) c = static_cast<char>(foldAZ(static_cast<unsigned char>(c)));
+  for (auto& c : ext) c = ascii::toLower(c);
   ext += ',';
   return filter.find(ext) != std::string::npos;
 }
 
 int compareFolded(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = foldAZ(static_cast<unsigned char>(a[i]));
-    const unsigned char y = foldAZ(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return ascii::compareNoCase(a, b);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/engine/formats/directory_walker.h"
+#include "archive/engine/formats/format.h"
 #include "archive/engine/reader.h"
 #include "output.h"
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "archive/engine/detect.h"
 #include "archive/engine/extract/extractor.h"
 #include "output.h"
 
@@ -73,20 +74,25 @@ int runExtract(std::span<char*> args) {
     return kUsage;
   }
 
-  // The type decides the extractor; the detection runs on a scratch component first so that
-  // a file of no extractable type is told apart before anything is set up.
+  // The type decides the extractor: the detection runs first so that a file of no extractable
+  // type is told apart before anything is set up.
+  struct stat ast {};
+  if (archive.empty() || ::stat(archive.c_str(), &ast) != 0 || !S_ISREG(ast.st_mode)) {
+    printError(E_FILENOTFOUND, errorText(E_FILENOTFOUND), archive, "");
+    return kFailed;
+  }
   TArcType type = atNA;
   {
-    std::unique_ptr<TCustomExtractor> probe = makeExtractor(atZip);
-    probe->OnError = [](TZipCommon&, const std::string& f, const std::string& ext, const std::string&, int code) {
-      printError(code, errorText(code), f, ext);
-    };
-    probe->setArchiveFile(archive);
-    if (probe->ArchiveFile().empty()) {
-      printError(E_FILENOTFOUND, errorText(E_FILENOTFOUND), archive, "");
-      return kFailed;
+    FileReader file(4096);
+    if (file.open(archive)) {
+      DetectionContext ctx;
+      ctx.archiveName = archive;
+      ctx.driveQuery = queryDrive;
+      ctx.reportError = [&archive](int code, const std::string& ext) {
+        printError(code, errorText(code), archive, ext);
+      };
+      type = GetArcType(file, ctx).ArcType;
     }
-    type = probe->ArcType();
   }
   std::unique_ptr<TCustomExtractor> x = makeExtractor(type);
   if (!x) {

@@ -13,7 +13,7 @@
 #include "viewers/pe_report.h"
 
 #include "platform/codepage.h"
-#include "viewers/byte_view.h"
+#include "platform/byte_view.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -3,6 +3,7 @@
 
 #include "archive/engine/arc_type.h"
 #include "archive/engine/errors.h"
+#include "archive/engine/formats/zip/zip_methods.h"
 #include "archive/engine/listing.h"
 
 using namespace quintex::archive;

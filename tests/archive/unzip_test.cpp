@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 #include "archive/engine/extract/extractor.h"
-#include "archive/engine/zip_aes.h"
+#include "archive/engine/formats/zip/zip_aes.h"
 #include "archive_test_util.h"
 #include "support/temp_dir.h"
 

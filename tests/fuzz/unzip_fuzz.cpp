@@ -1,16 +1,17 @@
-// ZIP extraction over arbitrary bytes, into a private temporary folder. The first byte chooses
-// the mode: even, the rest is a member's packed data handed straight to the decoder of the
-// method in the second byte (flags in the third), so that every decoder is reached without a
-// valid archive around it; odd, the rest is an archive extracted whole with a password list.
+// ZIP extraction over arbitrary bytes. The first byte chooses the mode: even, the rest is a
+// member's packed data handed in memory straight to the decoder stage of the method in the
+// second byte (flags in the third), so that every decoder is reached without a valid archive
+// around it; odd, the rest is an archive extracted whole, into a private temporary folder,
+// with a password list.
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/formats/zip/zip_methods.h"
 
 using namespace quintex::archive;
 
@@ -32,38 +33,32 @@ void writeFile(const std::string& path, const std::uint8_t* data, std::size_t si
   std::fclose(f);
 }
 
+// The member's packed bytes through the method table's stage, in memory, into a CRC-32 check
+// and a memory sink that keeps nothing. A method byte of 128 and up drives our inflater with
+// its 32 KiB window, which the table does not use for any method.
 void decodeDirect(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
-  const std::string in = base() + "/member.bin";
-  writeFile(in, data + 3, size - 3);
-  FileReader file;
-  if (!file.open(in)) return;
-  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (out < 0) return;
-  TInflateRec rec;
-  rec.Method = data[1] % 10;
-  rec.BitFlag = data[2];
-  rec.PackedSize = size - 3;
-  rec.UnpackedSize = (std::uint64_t(data[2]) << 12) + 4096;
-  std::function<bool()> never = [] { return false; };
-  MemberSource src(file, 0, rec.PackedSize, nullptr, never);
-  MemberSink::Progress progress;
-  MemberSink sink(out, rec.UnpackedSize, progress);
-  DecodeJob job{src, sink, rec};
+  DecodeParams params;
+  params.flags = data[2];
+  params.packedSize = size - 3;
+  params.unpackedSize = (std::uint64_t(data[2]) << 12) + 4096;
+  DecodeStage stage = nullptr;
+  if (data[1] >= 128) {
+    stage = &Inflate;
+  } else if (const ZipMethod* row = findZipMethod(data[1] % 11)) {
+    stage = row->stage;
+    params.variant = row->variant;
+  }
+  if (!stage) return;
+  MemorySource src(data + 3, size - 3);
+  TDecodeJob job;
+  MemorySink out(0);
+  Crc32Sink check(out, job);
   try {
-    switch (rec.Method) {
-      case 0: Unstore(job); break;
-      case 1: Unshrink(job); break;
-      case 2: case 3: case 4: case 5: Unreduce(job, rec.Method - 1); break;
-      case 6: Explode(job); break;
-      case 7: InflateZlib(job); break;
-      case 8: Inflate(job, false); break;
-      case 9: Inflate(job, true); break;
-    }
-    sink.flush();
+    stage(src, check, params);
+    check.flush();
   } catch (const MemberError&) {
   }
-  ::close(out);
 }
 
 void extractArchive(const std::uint8_t* data, std::size_t size) {

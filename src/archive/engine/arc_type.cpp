@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace quintex::archive {
 
 namespace {
@@ -18,16 +20,6 @@ constexpr std::array<std::string_view, 26> kArchiveExts = {
     ".LHA", ".LZH", ".MIM", ".PAK", ".PK3", ".PK_", ".RAR", ".TAR", ".TGZ",
     ".UUE", ".UU",  ".WAR", ".XXE", ".Z",   ".ZIP", ".ZOO", ".ZTV"};
 
-bool equalsUpper(std::string_view a, std::string_view upper) {
-  if (a.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 } // namespace
 
 std::string_view arcTypeName(TArcType t) {
@@ -36,7 +28,7 @@ std::string_view arcTypeName(TArcType t) {
 
 int IsArchiveExt(std::string_view ext) {
   for (std::size_t i = 0; i < kArchiveExts.size(); ++i)
-    if (equalsUpper(ext, kArchiveExts[i])) return int(i);
+    if (ascii::equalsNoCase(ext, kArchiveExts[i])) return int(i);
   return -1;
 }
 

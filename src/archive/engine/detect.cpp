@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "archive/engine/errors.h"
+#include "archive/engine/formats/zip/zip_crypt.h"
 #include "archive/engine/pe_strings.h"
 #include "archive/engine/signatures.h"
+#include "platform/ascii.h"
 
 namespace quintex::archive {
 
@@ -17,38 +19,21 @@ constexpr int kByteSearchBlocks = 11;
 constexpr int kLocalSearchBlocks = 4;
 constexpr std::int64_t kExeSearchStart = 17000;
 
-bool upperEq(std::uint8_t a, char b) {
-  if (a >= 'a' && a <= 'z') a = std::uint8_t(a - 'a' + 'A');
-  return a == std::uint8_t(b);
-}
-
 bool prefixNoCase(const std::uint8_t* p, std::size_t avail, std::string_view text) {
-  if (avail < text.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char t = text[i];
-    if (t >= 'a' && t <= 'z') t = char(t - 'a' + 'A');
-    if (!upperEq(p[i], t)) return false;
-  }
-  return true;
+  return ascii::startsWithNoCase(std::string_view(reinterpret_cast<const char*>(p), avail), text);
 }
 
 bool aceMark(const std::uint8_t* p, std::size_t avail) { return prefixNoCase(p, avail, "**ACE**"); }
 
 bool isLocalSig(const std::uint8_t* p) { return headerSigKind(p, 0x03, 0x04) != SigKind::None; }
 
-bool endsWithNoCase(const std::string& s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  return prefixNoCase(reinterpret_cast<const std::uint8_t*>(s.data()) + s.size() - suffix.size(),
-                      suffix.size(), suffix);
-}
-
 class Detector {
 public:
-  Detector(FileReader& f, const DetectionContext& c, ArchiveState& s)
+  Detector(FileReader& f, const DetectionContext& c, DetectedArchive& s)
       : f_(f), ctx_(c), st_(s), size_(f.size()) {}
 
   TArcType run() {
-    st_ = ArchiveState{};
+    st_ = DetectedArchive{};
     st_.ArchiveSize = size_;
     if (size_ < 20) return atNA;
     head_.resize(std::min<std::uint64_t>(size_, kBlock));
@@ -56,7 +41,7 @@ public:
     if (head_.size() < 20) return atNA;
 
     TArcType t = (head_[0] == 'M' && head_[1] == 'Z') ? executable() : plain();
-    if (t == atZip && endsWithNoCase(ctx_.archiveName, ".jar")) t = atJar;
+    if (t == atZip && ascii::endsWithNoCase(ctx_.archiveName, ".jar")) t = atJar;
     return t;
   }
 
@@ -210,7 +195,7 @@ private:
     std::int64_t hs = zipSearch();
     if (hs > 0) {
       st_.HeaderStart = hs;
-      return st_.EndRecordPos >= 0 && st_.EndRecord.thisDisk != 0 ? driveCheck() : atZip;
+      return st_.zip.EndRecordPos >= 0 && st_.zip.EndRecord.thisDisk != 0 ? driveCheck() : atZip;
     }
     return byteSearch(0);
   }
@@ -236,10 +221,8 @@ private:
     DriveInfo d = ctx_.driveQuery(ctx_.archiveName);
     if (!d.ok) return atNA;
     if (!d.removable) return atZipMV;
-    std::string label = d.label.substr(0, d.label.find(' '));
-    for (char& ch : label)
-      if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-    return label == "PKBACK#" ? atZipDS : atZipMV;
+    const std::string label = d.label.substr(0, d.label.find(' '));
+    return ascii::upper(label) == "PKBACK#" ? atZipDS : atZipMV;
   }
 
   // Text scan for uuencoded and MIME files: the start of every line in the first block.
@@ -365,10 +348,10 @@ private:
   std::int64_t zipSearch() {
     if (size_ == 0) return -1;
     st_.ZipLayout = 0;
-    st_.EndRecordPos = -1;
-    st_.HaveFirstCentral = st_.HaveFirstLocal = false;
-    st_.OffsetAdjust = 0;
-    st_.ArchiveComment.clear();
+    st_.zip.EndRecordPos = -1;
+    st_.zip.HaveFirstCentral = st_.zip.HaveFirstLocal = false;
+    st_.zip.OffsetAdjust = 0;
+    st_.zip.ArchiveComment.clear();
 
     const std::uint64_t winStart = size_ < kBlock + 1 ? 1 : size_ - kBlock;
     std::vector<std::uint8_t>& win = tail_;
@@ -392,34 +375,34 @@ private:
     std::uint8_t rec[kEngineEndRecordSize];
     std::memcpy(rec, win.data() + found, recSize);
     if (encrypted) {
-      startHeaderKeys(ctx_.seedHeaderKeys).decrypt(rec + 4, recSize - 4);
+      headerCipher(ctx_.seedHeaderKeys).decrypt(rec + 4, recSize - 4);
     }
-    parseEndRecord(rec, st_.EndRecord);
-    st_.EndRecordPos = std::int64_t(e);
+    parseEndRecord(rec, st_.zip.EndRecord);
+    st_.zip.EndRecordPos = std::int64_t(e);
     st_.ZipLayout = zlEndRecord;
 
     std::uint8_t b[kZip64EndRecordSize];
     if (e >= 20 && f_.readExact(e - 20, b, kZip64LocatorSize) && std::memcmp(b, "PK\x06\x07", 4) == 0) {
       st_.ZipLayout |= zlZip64Locator;
-      parseZip64Locator(b, st_.Zip64Loc);
+      parseZip64Locator(b, st_.zip.Zip64Loc);
       if (e >= 76 && f_.readExact(e - 76, b, kZip64EndRecordSize) && std::memcmp(b, "PK\x06\x06", 4) == 0) {
         st_.ZipLayout |= zlZip64Record;
-        parseZip64EndRecord(b, st_.Zip64End);
+        parseZip64EndRecord(b, st_.zip.Zip64End);
       }
     }
 
     std::int64_t start;
-    if (st_.EndRecord.engine64) {
-      start = std::int64_t(std::min<std::uint64_t>(st_.EndRecord.cdOffset, size_));
+    if (st_.zip.EndRecord.engine64) {
+      start = std::int64_t(std::min<std::uint64_t>(st_.zip.EndRecord.cdOffset, size_));
     } else if (st_.ZipLayout & zlZip64Record) {
-      start = std::int64_t(std::min<std::uint64_t>(st_.Zip64Loc.recordOffset, size_)) -
-              std::int64_t(std::min<std::uint64_t>(st_.Zip64End.cdSize, size_));
+      start = std::int64_t(std::min<std::uint64_t>(st_.zip.Zip64Loc.recordOffset, size_)) -
+              std::int64_t(std::min<std::uint64_t>(st_.zip.Zip64End.cdSize, size_));
     } else {
-      start = std::int64_t(e) - std::int64_t(st_.EndRecord.cdSize);
+      start = std::int64_t(e) - std::int64_t(st_.zip.EndRecord.cdSize);
     }
     {
       const std::uint64_t commentPos = e + kEndRecordSize;
-      if (commentPos < size_) f_.appendAt(commentPos, st_.ArchiveComment, std::size_t(size_ - commentPos));
+      if (commentPos < size_) f_.appendAt(commentPos, st_.zip.ArchiveComment, std::size_t(size_ - commentPos));
     }
 
     std::uint8_t ch[kCentralHeaderSize];
@@ -431,26 +414,26 @@ private:
     if (centralAt(start)) {
       at = start;
     } else if (st_.ZipLayout & zlZip64Record) {
-      std::int64_t second = std::int64_t(e) - std::int64_t(st_.EndRecord.cdSize);
+      std::int64_t second = std::int64_t(e) - std::int64_t(st_.zip.EndRecord.cdSize);
       if (centralAt(second)) at = second;
     }
     if (at < 0) return std::max<std::int64_t>(start, 0);
 
     // Members' stored offsets count from the archive's own start; data in front of it (a
     // self-extractor's program) shifts them by the difference.
-    if (!st_.EndRecord.engine64) {
-      const std::uint64_t stored = (st_.ZipLayout & zlZip64Record) ? st_.Zip64End.cdOffset
-                                                                   : st_.EndRecord.cdOffset;
-      if (stored <= size_) st_.OffsetAdjust = at - std::int64_t(stored);
+    if (!st_.zip.EndRecord.engine64) {
+      const std::uint64_t stored = (st_.ZipLayout & zlZip64Record) ? st_.zip.Zip64End.cdOffset
+                                                                   : st_.zip.EndRecord.cdOffset;
+      if (stored <= size_) st_.zip.OffsetAdjust = at - std::int64_t(stored);
     }
     st_.ZipLayout |= zlCentralFound;
     const SigKind kind = headerSigKind(ch, 0x01, 0x02);
     if (isEncryptedKind(kind)) {
-      startHeaderKeys(ctx_.seedHeaderKeys).decrypt(ch + 4, kCentralHeaderSize - 4);
+      headerCipher(ctx_.seedHeaderKeys).decrypt(ch + 4, kCentralHeaderSize - 4);
     }
-    parseCentralHeader(ch, st_.FirstCentral);
-    st_.HaveFirstCentral = true;
-    const auto& fc = st_.FirstCentral;
+    parseCentralHeader(ch, st_.zip.FirstCentral);
+    st_.zip.HaveFirstCentral = true;
+    const auto& fc = st_.zip.FirstCentral;
     if (kind != SigKind::Plain && kind != SigKind::Encrypted &&
         std::uint64_t(at) + kCentralHeaderSize + fc.nameLength + fc.extraLength + fc.commentLength > size_) {
       report(E_BADHEADER);
@@ -465,7 +448,7 @@ private:
                       fc.uncompressedSize, fc.compressedSize, fc.localHeaderOffset, x);
       if (x.hasOffset) localOffset = x.offsetLow | (std::uint64_t(x.offsetHigh) << 32);
     }
-    const std::int64_t local = std::int64_t(localOffset) + st_.OffsetAdjust;
+    const std::int64_t local = std::int64_t(localOffset) + st_.zip.OffsetAdjust;
     if (local < 0 || std::uint64_t(local) >= size_) {
       report(E_BADHEADER);
       return -1;
@@ -474,10 +457,10 @@ private:
     if (f_.readExact(std::uint64_t(local), lh, kLocalHeaderSize) && isLocalSig(lh)) {
       st_.ZipLayout |= zlLocalWalk;
       if (headerSigKind(lh, 3, 4) == SigKind::Encrypted) {
-        startHeaderKeys(ctx_.seedHeaderKeys).decrypt(lh + 4, kLocalHeaderSize - 4);
+        headerCipher(ctx_.seedHeaderKeys).decrypt(lh + 4, kLocalHeaderSize - 4);
       }
-      parseLocalHeader(lh, st_.FirstLocal);
-      st_.HaveFirstLocal = true;
+      parseLocalHeader(lh, st_.zip.FirstLocal);
+      st_.zip.HaveFirstLocal = true;
     }
     return at;
   }
@@ -495,6 +478,12 @@ private:
     return -1;
   }
 
+  // Each enciphered record starts the header cipher anew from the seed.
+  ZipCipher& headerCipher(const ZipKeys& seed) {
+    cipher_.reset(seed);
+    return cipher_;
+  }
+
   void report(int code) {
     if (ctx_.reportError) ctx_.reportError(code, {});
   }
@@ -502,25 +491,26 @@ private:
   struct Memo {
     std::int64_t from;
     TArcType type;
-    ArchiveState state;
+    DetectedArchive state;
   };
 
   FileReader& f_;
   const DetectionContext& ctx_;
-  ArchiveState& st_;
+  DetectedArchive& st_;
   const std::uint64_t size_;
   std::vector<std::uint8_t> head_;
   std::vector<std::uint8_t> tail_;
   std::vector<Memo> memo_;
+  ZipCipher cipher_;
 };
 
 } // namespace
 
-TArcType detectArchive(FileReader& file, const DetectionContext& ctx, ArchiveState& state) {
+DetectedArchive GetArcType(FileReader& file, const DetectionContext& ctx) {
+  DetectedArchive state;
   Detector d(file, ctx, state);
-  TArcType t = d.run();
-  state.ArcType = t;
-  return t;
+  state.ArcType = d.run();
+  return state;
 }
 
 } // namespace quintex::archive

@@ -9,8 +9,8 @@
 #include "archive/engine/arc_type.h"
 #include "archive/engine/drive.h"
 #include "archive/engine/file_reader.h"
-#include "archive/engine/zip_crypt.h"
-#include "archive/engine/zip_records.h"
+#include "archive/engine/formats/zip/zip_crypt.h"
+#include "archive/engine/formats/zip/zip_records.h"
 
 namespace quintex::archive {
 
@@ -23,25 +23,14 @@ enum : std::uint8_t {
   zlZip64Record = 16,
 };
 
-// What detection leaves for the directory walk and the extractors.
-struct ArchiveState {
+// What detection found: the type, where the first header lies, the ZIP layout flags and what
+// the ZIP directory search read on the way.
+struct DetectedArchive {
   TArcType ArcType = atNA;
   std::uint64_t ArchiveSize = 0;
   std::int64_t HeaderStart = -1;
   std::uint8_t ZipLayout = 0;
-
-  std::int64_t EndRecordPos = -1;
-  ZipEndRecord EndRecord;
-  Zip64Locator Zip64Loc;
-  Zip64EndRecord Zip64End;
-  std::string ArchiveComment;        // raw bytes behind the end record
-  bool HaveFirstCentral = false;
-  ZipCentralHeader FirstCentral;     // as read (deciphered)
-  bool HaveFirstLocal = false;
-  ZipLocalHeader FirstLocal;
-  // Added to the local header offsets the central directory stores, for archives with data
-  // (a self-extractor's program) in front that were not adjusted to it.
-  std::int64_t OffsetAdjust = 0;
+  ZipDirectoryInfo zip;
 };
 
 struct DetectionContext {
@@ -51,7 +40,8 @@ struct DetectionContext {
   std::function<void(int code, const std::string& extended)> reportError;
 };
 
-// Runs the detection over an open file and fills `state`; returns the type.
-TArcType detectArchive(FileReader& file, const DetectionContext& ctx, ArchiveState& state);
+// The detection over an open file. Reading the file reports no progress; an error of the ZIP
+// directory search goes to ctx.reportError.
+DetectedArchive GetArcType(FileReader& file, const DetectionContext& ctx);
 
 } // namespace quintex::archive

@@ -1,5 +1,10 @@
 #include "archive/engine/listing.h"
 
+#include "archive/engine/formats/format.h"
+#include "platform/archive_names.h"
+#include "platform/ascii.h"
+#include "platform/dos_time.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -8,39 +13,11 @@ namespace quintex::archive {
 
 namespace {
 
-// Days from 30 December 1899 to the given civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + std::int64_t(doe) - 719468 + 25569;  // 25569: 1899-12-30 to 1970-01-01
-}
-
-void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z -= 25569;
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400) + (m <= 2);
-}
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 bool decodeDos(std::uint32_t v, double& out) {
-  const int sec = int(v & 31) * 2, min = int((v >> 5) & 63), hour = int((v >> 11) & 31);
-  const int day = int((v >> 16) & 31), month = int((v >> 21) & 15), year = 1980 + int(v >> 25);
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  if (day > kDays[month - 1] + (month == 2 && isLeap(year))) return false;
-  if (hour > 23 || min > 59 || sec > 59) return false;
-  out = double(daysFromCivil(year, month, day)) + (hour * 3600 + min * 60 + sec) / 86400.0;
+  const dos::DateTimeParts p = dos::split(v);
+  if (!dos::isValid(p)) return false;
+  out = double(dos::daysFromCivil(p.year, p.month, p.day) + dos::kDaysFrom1899To1970) +
+        (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
   return true;
 }
 
@@ -51,20 +28,6 @@ std::string deflateText(const char* base, std::uint16_t w) {
   return std::string(base) + s;
 }
 
-std::string zipMethodOnce(std::uint16_t m, std::uint16_t w, bool isDirectory) {
-  switch (m) {
-  case 0: return "Stored";
-  case 1: return "Shrunk";
-  case 2: case 3: case 4: case 5: return "Reduce-" + std::to_string(m - 1);
-  case 6: return "Imploded";
-  case 7: return "Tokened";
-  case 8: return deflateText("DFLT-", w);
-  case 9: return deflateText("DFLT-64", w);
-  case 10: return "DCL-implode";
-  default: return isDirectory ? "<Dir>" : "Unsupported";
-  }
-}
-
 template <std::size_t N>
 std::string pick(const std::array<const char*, N>& table, std::uint32_t index) {
   return index < N ? table[index] : "Unsupported";
@@ -73,7 +36,7 @@ std::string pick(const std::array<const char*, N>& table, std::uint32_t index) {
 } // namespace
 
 double dosDateTimeToDate(std::uint32_t v) {
-  double out;
+  double out = 0;
   if (v < kDosDateTimeFloor || !decodeDos(v, out)) decodeDos(kDosDateTimeFloor, out);
   return out;
 }
@@ -87,7 +50,7 @@ CalendarTime dateToCalendar(double date) {
     secs -= 86400;
     ++whole;
   }
-  civilFromDays(whole, c.year, c.month, c.day);
+  dos::civilFromDays(whole - dos::kDaysFrom1899To1970, c.year, c.month, c.day);
   c.hour = int(secs / 3600);
   c.minute = int(secs / 60 % 60);
   c.second = int(secs % 60);
@@ -135,25 +98,20 @@ std::string attrToString(std::uint32_t a, char fill, bool unixForm) {
 }
 
 std::string defaultFileType(std::string_view name) {
-  std::size_t slash = name.find_last_of("/\\");
-  std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  std::size_t dot = last.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == last.size()) return "File";
-  std::string ext(last.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return ext + " File";
+  const std::string_view ext = names::extension(name);
+  if (ext.empty()) return "File";
+  return ascii::upper(ext) + " File";
 }
 
 bool maskMatches(std::string_view mask, std::string_view name) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+  using ascii::toLower;
   // Greedy match with one backtrack point: linear in practice, never exponential.
   std::size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
       starM = m++;
       starN = n;
-    } else if (m < mask.size() && (mask[m] == '?' || lower(mask[m]) == lower(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || toLower(mask[m]) == toLower(name[n]))) {
       ++m;
       ++n;
     } else if (starM != std::string_view::npos) {
@@ -165,15 +123,6 @@ bool maskMatches(std::string_view mask, std::string_view name) {
   }
   while (m < mask.size() && mask[m] == '*') ++m;
   return m == mask.size();
-}
-
-std::string zipMethodText(std::uint16_t method, std::uint16_t flags, bool hasAes,
-                          std::uint16_t aesMethod, bool isDirectory) {
-  if (method == 99) {
-    if (!hasAes || aesMethod == 99) return "Unsupported";
-    return zipMethodOnce(aesMethod, flags, isDirectory);
-  }
-  return zipMethodOnce(method, flags, isDirectory);
 }
 
 std::string methodText(const MethodContext& c) {
@@ -234,8 +183,8 @@ std::string methodText(const MethodContext& c) {
   case atB64: case atUUE:
     return "";
   default:
-    if (ZipFamily_ArcType.contains(c.type))
-      return zipMethodText(std::uint16_t(m), c.flags, false, 0, c.isDirectory);
+    // The formats of the registry give their own texts.
+    if (const FormatEntry* f = findFormat(c.type); f && f->methodText) return f->methodText(m, c.flags, c.isDirectory);
     return "Unsupported";
   }
 }

@@ -55,11 +55,6 @@ std::string defaultFileType(std::string_view name);
 // "*" any run, "?" one character, everything else itself, ASCII letter case ignored.
 bool maskMatches(std::string_view mask, std::string_view name);
 
-// Method text of the ZIP family from method, flag word, the AES block's method (when the
-// method is 99) and whether the attributes mark a directory.
-std::string zipMethodText(std::uint16_t method, std::uint16_t flags, bool hasAes,
-                          std::uint16_t aesMethod, bool isDirectory);
-
 // What the method text of the other formats depends on.
 struct MethodContext {
   TArcType type = atNA;

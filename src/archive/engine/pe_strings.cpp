@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/byte_view.h"
+
 namespace quintex::archive {
 
 namespace {
@@ -17,13 +19,13 @@ public:
   bool u16(std::uint64_t pos, std::uint32_t& v) {
     unsigned char b[2];
     if (!f_.readExact(pos, b, 2)) return false;
-    v = b[0] | (b[1] << 8);
+    v = le16(b);
     return true;
   }
   bool u32(std::uint64_t pos, std::uint32_t& v) {
     unsigned char b[4];
     if (!f_.readExact(pos, b, 4)) return false;
-    v = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24);
+    v = le32(b);
     return true;
   }
 
@@ -121,14 +123,15 @@ bool PeStringBlock::load(FileReader& file, unsigned blockId) {
   if (!data) return false;
   std::string raw;
   if (file.appendAt(*data, raw, dataSize) != dataSize) return false;
+  const ByteView view({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
   std::size_t p = 0;
-  for (int i = 0; i < 16 && p + 2 <= raw.size(); ++i) {
-    std::size_t len = std::uint8_t(raw[p]) | (std::uint8_t(raw[p + 1]) << 8);
+  for (int i = 0; i < 16 && view.contains(p, 2); ++i) {
+    const std::size_t len = *view.u16(p);
     p += 2;
-    if (p + 2 * len > raw.size()) break;
+    if (!view.contains(p, 2 * len)) break;
     std::string s;
     for (std::size_t k = 0; k < len; ++k) {
-      unsigned unit = std::uint8_t(raw[p + 2 * k]) | (std::uint8_t(raw[p + 2 * k + 1]) << 8);
+      const unsigned unit = *view.u16(p + 2 * k);
       s += unit < 0x80 ? char(unit) : '?';
     }
     strings_[i] = std::move(s);

@@ -1,22 +1,38 @@
 #include "archive/engine/reader.h"
 
-#include <vector>
-
-#include "archive/engine/formats/directory_walker.h"
+#include "archive/engine/formats/format.h"
 
 namespace quintex::archive {
 
-void TArcReader::reportMember(std::int64_t offset, bool addSizes) {
+void TArcReader::reportMember(const MemberRecord& m) {
+  const bool folder = m.attributes & 16;
+  if (folder && !ShowEmptyDirs) return;
   if (ProcessMessages) ProcessMessages();
-  ++count_;
-  if (addSizes) {
-    totalPacked_ += Record.PackedSize;
-    totalUnpacked_ += Record.UnpackedSize;
+  if (m.counted) ++count_;
+  if (!folder) {
+    totalPacked_ += m.shownPackedSize;
+    totalUnpacked_ += m.unpackedSize;
   }
-  if ((Record.ExternalAttr & 16) && (Record.FileName.empty() || Record.FileName.back() != '/'))
-    Record.FileName += '/';
+  TListingRecord& rec = Record;
+  rec.FileName = m.name;
+  if (folder && (rec.FileName.empty() || rec.FileName.back() != '/')) rec.FileName += '/';
+  rec.PackedSize = m.shownPackedSize;
+  rec.UnpackedSize = m.unpackedSize;
+  rec.Ratio = m.ratio;
+  rec.FileDate = dosDateTimeToDate(m.dosDateTime);
+  rec.ExternalAttr = m.attributes;
+  rec.Crc = m.checkValue;
+  rec.Encrypted = m.encrypted;
+  rec.FileComment = m.comment;
+  rec.MethodText = m.methodText;
+  rec.MethodCode = m.method;
+  rec.VersionMadeBy = m.versionMadeBy;
+  rec.VersionNeeded = m.versionNeeded;
+  rec.InternalAttr = m.internalAttr;
+  rec.HostSystem = m.hostSystem;
+  rec.VolumeName = m.volumeName;
   if (OnReadBegin) OnReadBegin(*this);
-  OnRead(*this, offset, count_);
+  OnRead(*this, m.listedOffset, count_);
   if (OnReadEnd) OnReadEnd(*this);
 }
 
@@ -38,7 +54,6 @@ bool TArcReader::Activate() {
       if (d.removable) state_.ArcType = atZipDS;
     }
 
-    comment_.reserve(32768);
     if (!file_.open(archiveFile_)) raiseError(E_FOPEN, archiveFile_);
 
     if (OnActivate) OnActivate(*this);
@@ -46,16 +61,18 @@ bool TArcReader::Activate() {
 
     if (const FormatEntry* format = findFormat(state_.ArcType)) {
       std::unique_ptr<DirectoryWalker> walker = format->makeWalker(*this);
-      std::uint64_t pos = 0;
-      const std::size_t headerSize = walker->prepare(pos);
-      std::vector<std::uint8_t> header(headerSize);
-      const std::uint64_t size = file_.size();
-      while (!cancel_) {
-        if (headerSize == 0 || pos > size || size - pos < headerSize) break;
-        if (!file_.readExact(pos, header.data(), headerSize)) break;
-        const std::uint64_t next = walker->parseMember(header.data(), pos);
-        if (next <= pos) break;
-        pos = next;
+      if (walker->prepare()) {
+        MemberRecord member;
+        for (;;) {
+          while (!cancel_ && walker->next(member)) reportMember(member);
+          if (cancel_) break;
+          // A set of volume files is read one file after the other.
+          const std::string volume = walker->nextVolume();
+          if (volume.empty()) break;
+          file_.close();
+          VolumeName = volume;
+          if (!file_.open(volume)) raiseError(E_FOPEN, volume);
+        }
       }
     }
 
@@ -66,11 +83,9 @@ bool TArcReader::Activate() {
       OnTotals(*this, totalUnpacked_, totalPacked_, int(computeRatio(totalUnpacked_, totalPacked_)), count_);
     if (OnDeactivate) OnDeactivate(*this);
     if (OnElapsedTime) OnElapsedTime(*this, elapsed);
-    comment_ = std::string();
     return true;
   } catch (const EArchiveError&) {
     file_.close();
-    comment_ = std::string();
     return false;
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // TArcReader: walks an archive's directory and reports every member through OnRead. The walk
-// of each format is a DirectoryWalker found through the format registry.
+// of each format is the DirectoryWalker its registry entry makes (formats/format.h); what it
+// yields is turned into the listing record here, the same way for every format.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "archive/engine/member.h"
 #include "archive/engine/zip_common.h"
 
 namespace quintex::archive {
@@ -37,15 +39,15 @@ public:
   void fireReadFile(const std::string& name) {
     if (OnReadFile) OnReadFile(*this, name);
   }
-  // Reports the member in Record: processes pending messages, counts it, adds its sizes when
-  // asked, marks a directory with a trailing "/", fires OnReadBegin, OnRead, OnReadEnd.
-  void reportMember(std::int64_t offset, bool addSizes);
-  // Member comments are kept up to this many bytes.
-  std::string& commentBuffer() { return comment_; }
 
 private:
+  // Reports a member the walk yielded: a member whose attributes mark a folder only with
+  // ShowEmptyDirs, and without adding its sizes to the totals; processes pending messages,
+  // counts it (unless the format says not to), fills Record (a folder's name ends with "/"),
+  // fires OnReadBegin, OnRead, OnReadEnd.
+  void reportMember(const MemberRecord& m);
+
   FileReader file_;
-  std::string comment_;
   int count_ = 0;
   std::uint64_t totalPacked_ = 0;
   std::uint64_t totalUnpacked_ = 0;

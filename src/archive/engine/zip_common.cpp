@@ -3,40 +3,13 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "platform/archive_names.h"
+#include "platform/ascii.h"
 #include "platform/codepage.h"
 
 namespace quintex::archive {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string slashes(std::string s) {
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
-
-std::string_view lastComponent(std::string_view s) {
-  std::size_t p = s.rfind('/');
-  return p == std::string_view::npos ? s : s.substr(p + 1);
-}
-
-std::string_view folderPart(std::string_view s) {
-  std::size_t p = s.rfind('/');
-  return p == std::string_view::npos ? std::string_view{} : s.substr(0, p + 1);
-}
-
-bool hasDot(std::string_view s) { return lastComponent(s).find('.') != std::string_view::npos; }
 
 bool isRegularFile(const std::string& path) {
   struct stat st {};
@@ -49,7 +22,7 @@ TZipCommon::TZipCommon() = default;
 TZipCommon::~TZipCommon() = default;
 
 void TZipCommon::setArchiveFile(const std::string& path) {
-  state_ = ArchiveState{};
+  state_ = DetectedArchive{};
   volumeNumber_ = 0;
   detectionBytes_ = 0;
   if (path.empty() || !isRegularFile(path)) {
@@ -59,7 +32,12 @@ void TZipCommon::setArchiveFile(const std::string& path) {
   archiveFile_ = path;
   FileReader file(4096);  // small: detection reads little, and its reads are counted
   if (!file.open(path)) return;
-  GetArcType(file);
+  DetectionContext ctx;
+  ctx.archiveName = archiveFile_;
+  ctx.driveQuery = DriveCheck;
+  ctx.seedHeaderKeys = SeedHeaderKeys;
+  ctx.reportError = [this](int code, const std::string& ext) { reportError(code, archiveFile_, ext); };
+  state_ = GetArcType(file, ctx);
   detectionBytes_ = file.bytesFetched();
 
   const TArcType t = state_.ArcType;
@@ -76,15 +54,6 @@ void TZipCommon::setArchiveFile(const std::string& path) {
     }
     volumeNumber_ = number;
   }
-}
-
-TArcType TZipCommon::GetArcType(FileReader& file) {
-  DetectionContext ctx;
-  ctx.archiveName = archiveFile_;
-  ctx.driveQuery = DriveCheck;
-  ctx.seedHeaderKeys = SeedHeaderKeys;
-  ctx.reportError = [this](int code, const std::string& ext) { reportError(code, archiveFile_, ext); };
-  return detectArchive(file, ctx, state_);
 }
 
 std::string TZipCommon::GetFileType(const std::string& name) const {
@@ -115,19 +84,19 @@ void TZipCommon::raiseError(int code, const std::string& fileName, const std::st
 
 bool TZipCommon::specEntryMatches(std::string& entry, const std::string& name) {
   if (entry.empty()) return false;
-  const std::string e = slashes(entry);
-  if (equalsNoCase(e, name)) return true;
+  const std::string e = names::withSlashes(entry);
+  if (ascii::equalsNoCase(e, name)) return true;
   auto attempt = [&](const std::string& mask, const std::string& n) {
     if (RecurseDirs) {
       const bool maskHasFolder = mask.find('/') != std::string::npos;
-      return maskMatches(mask, maskHasFolder ? std::string_view(n) : lastComponent(n));
+      return maskMatches(mask, maskHasFolder ? std::string_view(n) : names::lastComponent(n));
     }
-    return equalsNoCase(folderPart(mask), folderPart(n)) && maskMatches(mask, n);
+    return ascii::equalsNoCase(names::folderPart(mask), names::folderPart(n)) && maskMatches(mask, n);
   };
   if (attempt(e, name)) return true;
-  std::string dottedName = hasDot(name) ? name : name + ".";
-  if (!hasDot(e)) entry += '.';  // kept: the list holds the changed entry from now on
-  return attempt(slashes(entry), dottedName);
+  std::string dottedName = names::hasDot(name) ? name : name + ".";
+  if (!names::hasDot(e)) entry += '.';  // kept: the list holds the changed entry from now on
+  return attempt(names::withSlashes(entry), dottedName);
 }
 
 bool TZipCommon::passesFilter(const std::string& name) {
@@ -145,7 +114,7 @@ bool TZipCommon::passesFilter(const std::string& name) {
 bool TZipCommon::passesLocalFilter(const std::string& name) {
   auto matches = [&](const std::string& entry) {
     if (entry.empty()) return false;
-    const std::string e = slashes(entry);
+    const std::string e = names::withSlashes(entry);
     const bool addDot = e.find('.') != std::string::npos && name.find('.') == std::string::npos;
     return maskMatches(e, addDot ? name + "." : name);
   };
@@ -169,17 +138,7 @@ std::string TZipCommon::translateText(std::string_view raw) const {
 }
 
 std::string TZipCommon::translateName(std::string_view raw) const {
-  return slashes(translateText(raw));
-}
-
-std::string TZipCommon::volumeFileName(unsigned disk) const {
-  if (state_.EndRecordPos >= 0 && disk == state_.EndRecord.thisDisk) return archiveFile_;
-  std::string base = archiveFile_;
-  std::size_t slash = base.rfind('/'), dot = base.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  char ext[16];
-  std::snprintf(ext, sizeof ext, ".z%02u", disk + 1);
-  return base + ext;
+  return names::withSlashes(translateText(raw));
 }
 
 } // namespace quintex::archive

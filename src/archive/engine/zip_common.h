@@ -15,7 +15,7 @@
 #include "archive/engine/errors.h"
 #include "archive/engine/file_reader.h"
 #include "archive/engine/listing.h"
-#include "archive/engine/zip_crypt.h"
+#include "archive/engine/formats/zip/zip_crypt.h"
 
 namespace quintex::archive {
 
@@ -42,23 +42,21 @@ public:
   TZipCommon(const TZipCommon&) = delete;
   TZipCommon& operator=(const TZipCommon&) = delete;
 
-  // Assigning the archive runs the type detection. On disk the path is used as given ("\" is
-  // an ordinary character of a name here).
+  // Assigning the archive runs the type detection (GetArcType) and stores its result
+  // (ArcType, HeaderStart, ZipLayout). On disk the path is used as given ("\" is an ordinary
+  // character of a name here).
   void setArchiveFile(const std::string& path);
   const std::string& ArchiveFile() const { return archiveFile_; }
 
   TArcType ArcType() const { return state_.ArcType; }
   std::int64_t HeaderStart() const { return state_.HeaderStart; }
   std::uint8_t ZipLayout() const { return state_.ZipLayout; }
-  const ArchiveState& archiveState() const { return state_; }
-  ArchiveState& archiveState() { return state_; }
+  const DetectedArchive& archiveState() const { return state_; }
+  DetectedArchive& archiveState() { return state_; }
   // Number of this volume of a multi-volume set, from the extension's digits.
   int VolumeNumber() const { return volumeNumber_; }
   // Bytes the last detection fetched from the file.
   std::uint64_t detectionBytesRead() const { return detectionBytes_; }
-
-  // Detection over an open file (also what setArchiveFile runs).
-  TArcType GetArcType(FileReader& file);
 
   // ---- settings (defaults here and nowhere else) ---------------------------------------------
   std::vector<std::string> FileSpec;
@@ -107,15 +105,11 @@ public:
   std::string translateText(std::string_view raw) const;
   std::string translateName(std::string_view raw) const;
 
-  // File of the volume that holds `disk` of a multi-volume ZIP set: the archive itself for the
-  // last disk, else the archive name with the extension ".zNN" (NN = disk + 1).
-  std::string volumeFileName(unsigned disk) const;
-
 protected:
   bool busy_ = false;
   bool cancel_ = false;
   std::string archiveFile_;
-  ArchiveState state_;
+  DetectedArchive state_;
   int volumeNumber_ = 0;
   std::uint64_t detectionBytes_ = 0;
 

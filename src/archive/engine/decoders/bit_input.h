@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 
 namespace quintex::archive {
 
 class BitInput {
 public:
-  explicit BitInput(MemberSource& src) : src_(src), buf_(new std::uint8_t[kBlockSize]) {}
+  explicit BitInput(Source& src) : src_(src), buf_(new std::uint8_t[kBlockSize]) {}
 
   void need(int n) {
     if (nb_ < n) refill();
@@ -56,7 +56,7 @@ public:
   }
 
 private:
-  MemberSource& src_;
+  Source& src_;
   std::unique_ptr<std::uint8_t[]> buf_;
   std::size_t at_ = 0, len_ = 0;
   std::uint64_t bb_ = 0;

@@ -36,12 +36,12 @@ bool loadTree(BitInput& in, Code& code, int size) {
 
 } // namespace
 
-void Explode(DecodeJob& job) {
-  const bool literalTree = job.rec.BitFlag & 4;
-  const bool bigDict = job.rec.BitFlag & 2;
+void Explode(Source& source, Sink& out, const DecodeParams& params) {
+  const bool literalTree = params.flags & 4;
+  const bool bigDict = params.flags & 2;
   const int rawBits = bigDict ? 7 : 6;
   const unsigned minLen = literalTree ? 3 : 2;
-  const bool wideDist = job.rec.PackedSize > 200000;
+  const bool wideDist = params.packedSize > 200000;
 
   auto lit = std::make_unique<HuffmanCode<256, 9>>();
   auto len = std::make_unique<HuffmanCode<64, 7>>();
@@ -51,9 +51,8 @@ void Explode(DecodeJob& job) {
   std::memset(window.get(), 0, 8192);
   unsigned wpos = 0;
 
-  BitInput in(job.in);
-  MemberSink& out = job.out;
-  const std::uint64_t limit = job.rec.UnpackedSize;
+  BitInput in(source);
+  const std::uint64_t limit = params.unpackedSize;
   std::uint64_t produced = 0;
   auto emit = [&](std::uint8_t b) {
     window[wpos] = b;

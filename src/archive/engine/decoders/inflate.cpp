@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 #include "archive/engine/decoders/huffman.h"
 
 namespace quintex::archive {
@@ -28,11 +28,11 @@ using DistCode = HuffmanCode<32, 8>;
 
 class Inflater {
 public:
-  Inflater(DecodeJob& job, bool d64)
-      : job_(job), in_(job.in), d64_(d64), size_(d64 ? 65536u : 32768u), mask_(size_ - 1),
+  Inflater(Source& source, Sink& out, const DecodeParams& params, bool d64)
+      : out_(out), in_(source), d64_(d64), size_(d64 ? 65536u : 32768u), mask_(size_ - 1),
         win_(new std::uint8_t[size_]), lit_(new LitCode), dist_(new DistCode) {
     // Method 8 stops at the unpacked size; Deflate64 runs to its last block.
-    limit_ = d64 ? UINT64_MAX : job.rec.UnpackedSize;
+    limit_ = d64 ? UINT64_MAX : params.unpackedSize;
   }
 
   void run() {
@@ -62,7 +62,7 @@ private:
     if (pos_ == flushedTo_) return;
     std::uint64_t n = pos_ - flushedTo_;
     if (n > limit_ - total_) n = limit_ - total_;
-    if (n > 0) job_.out.putBlock(win_.get() + flushedTo_, std::size_t(n));
+    if (n > 0) out_.putBlock(win_.get() + flushedTo_, std::size_t(n));
     total_ += n;
     flushedTo_ = pos_;
     if (total_ >= limit_) done_ = true;
@@ -185,7 +185,7 @@ private:
     }
   }
 
-  DecodeJob& job_;
+  Sink& out_;
   BitInput in_;
   bool d64_;
   std::uint32_t size_, mask_;
@@ -199,8 +199,8 @@ private:
 
 } // namespace
 
-void Inflate(DecodeJob& job, bool deflate64) {
-  Inflater inflater(job, deflate64);
+void Inflate(Source& source, Sink& out, const DecodeParams& params) {
+  Inflater inflater(source, out, params, params.variant != 0);
   inflater.run();
 }
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <zlib.h>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 
 namespace quintex::archive {
 
-void InflateZlib(DecodeJob& job) {
+void InflateZlib(Source& source, Sink& sink, const DecodeParams& params) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) throw MemberError{0};
   struct End {
@@ -17,17 +17,17 @@ void InflateZlib(DecodeJob& job) {
   } end{z};
   std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[kBlockSize]);
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kBlockSize]);
-  std::uint64_t left = job.rec.UnpackedSize;
+  std::uint64_t left = params.unpackedSize;
   bool inputDone = false;
   while (left > 0) {
-    if (job.in.cancelled()) throw MemberError{0};
+    if (source.cancelled()) throw MemberError{0};
     const std::size_t want = left < kBlockSize ? std::size_t(left) : kBlockSize;
     z.next_out = out.get();
     z.avail_out = unsigned(want);
     int rc = Z_OK;
     while (z.avail_out > 0) {
       if (z.avail_in == 0 && !inputDone) {
-        const std::size_t n = job.in.read(in.get(), kBlockSize);
+        const std::size_t n = source.read(in.get(), kBlockSize);
         if (n == 0)
           inputDone = true;
         z.next_in = in.get();
@@ -39,7 +39,7 @@ void InflateZlib(DecodeJob& job) {
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw MemberError{0};
     }
     const std::size_t got = want - z.avail_out;
-    job.out.putBlock(out.get(), got);
+    sink.putBlock(out.get(), got);
     left -= got;
     if (rc == Z_STREAM_END || (inputDone && z.avail_in == 0 && got < want)) break;
   }

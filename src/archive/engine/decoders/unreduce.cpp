@@ -29,12 +29,12 @@ struct ReduceState {
 
 } // namespace
 
-void Unreduce(DecodeJob& job, int factor) {
+void Unreduce(Source& source, Sink& out, const DecodeParams& params) {
+  const int factor = params.variant;
   auto s = std::make_unique<ReduceState>();
   std::memset(s->window, 0, sizeof s->window);
-  BitInput in(job.in);
-  MemberSink& out = job.out;
-  const std::uint64_t limit = job.rec.UnpackedSize;
+  BitInput in(source);
+  const std::uint64_t limit = params.unpackedSize;
   std::uint64_t produced = 0;
   unsigned wpos = 0;
   auto emit = [&](std::uint8_t b) {

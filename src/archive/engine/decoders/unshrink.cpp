@@ -24,7 +24,7 @@ struct ShrinkTable {
 
 } // namespace
 
-void Unshrink(DecodeJob& job) {
+void Unshrink(Source& source, Sink& out, const DecodeParams&) {
   auto t = std::make_unique<ShrinkTable>();
   for (int i = 0; i < 256; ++i) {
     t->prefix[i] = 0;
@@ -41,9 +41,8 @@ void Unshrink(DecodeJob& job) {
     while (nextFree < kTableSize && t->used[nextFree]) ++nextFree;
   };
 
-  BitInput in(job.in);
+  BitInput in(source);
   int width = 9;
-  MemberSink& out = job.out;
   try {
     if (!in.has(width)) throw MemberError{E_BADBLOCK};
     int prev = int(in.get(width));

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "archive/engine/formats/directory_walker.h"
+#include "archive/engine/formats/format.h"
+#include "platform/dos_time.h"
 
 namespace quintex::archive {
 
@@ -29,30 +30,6 @@ bool makeFolders(const std::string& dir) {
 }
 
 } // namespace
-
-std::time_t dosDateTimeToUnix(std::uint32_t dos) {
-  const int year = int((dos >> 25) & 0x7F) + 1980;
-  const int month = int((dos >> 21) & 0x0F);
-  const int day = int((dos >> 16) & 0x1F);
-  const int hour = int((dos >> 11) & 0x1F), minute = int((dos >> 5) & 0x3F), second = int(dos & 0x1F) * 2;
-  if (month < 1 || month > 12 || day == 0 || hour > 23 || minute > 59 || second > 59) return 0;
-  // Days since 1970-01-01 of the civil date (the proleptic Gregorian calendar), arithmetically:
-  // mktime would re-read the time zone file for every member.
-  const int y = month <= 2 ? year - 1 : year;
-  const int era = y / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long long days = (long long)era * 146097 + doe - 719468;
-  const std::time_t asUtc = std::time_t(days * 86400 + hour * 3600 + minute * 60 + second);
-  // MS-DOS times are local: take the zone's offset at that moment (checked once more across a
-  // daylight-saving change).
-  std::tm tm{};
-  localtime_r(&asUtc, &tm);
-  std::time_t t = asUtc - tm.tm_gmtoff;
-  localtime_r(&t, &tm);
-  return asUtc - tm.tm_gmtoff;
-}
 
 void TCustomExtractor::setExtractDir(const std::string& dir) {
   std::string d = dir;
@@ -93,8 +70,8 @@ int TCustomExtractor::Extract() {
   return written_;
 }
 
-MemberSink::Progress TCustomExtractor::sinkProgress(const std::string& target) {
-  MemberSink::Progress p;
+FileSink::Progress TCustomExtractor::sinkProgress(const std::string& target) {
+  FileSink::Progress p;
   p.archiveDone = &done_;
   p.archiveTotal = total_;
   p.report = [this](int byFile, int byArchive) {
@@ -244,6 +221,99 @@ bool TCustomExtractor::findPassword(const std::string& member,
     Password.clear();
   }
   return false;
+}
+
+std::unique_ptr<TCustomExtractor> makeExtractor(TArcType type) {
+  const FormatEntry* format = findFormat(type);
+  return format && format->makeExtractor ? format->makeExtractor() : nullptr;
+}
+
+void TUnBase::startMembers(std::uint64_t totalUnpacked, std::uint32_t newestDosDateTime) {
+  resetTotals(totalUnpacked);
+  maxFileDate_ = dos::dosDateTimeToUnix(newestDosDateTime);
+}
+
+void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params, MemberData& data) {
+  if (m.isFolder) {
+    if (CreateStoredDirs && UseStoredDirs) {
+      std::string n = m.name;
+      while (!n.empty() && n.back() == '/') n.pop_back();
+      if (auto rel = splitStoredName(n, true)) {
+        rel->folders.push_back(rel->name);
+        rel->name.clear();  // the folders only
+        destination().createFolders(*rel);
+      }
+    }
+    return;
+  }
+  if (!data.locate()) {
+    settleShare(m.unpackedSize, 0);
+    return;
+  }
+
+  Target t;
+  if (!makeTarget(m.name, t)) {
+    settleShare(m.unpackedSize, 0);
+    return;
+  }
+  bool extract = true;
+  if (OnBegin) OnBegin(*this, t.path, count_ + 1, extract);
+  ++count_;
+  if (cancel_ || !extract || !resolveOverwrite(t)) {
+    settleShare(m.unpackedSize, 0);
+    return;
+  }
+
+  auto fail = [&] {
+    settleShare(m.unpackedSize, 0);
+    fireEnd(t.path, false);
+  };
+  // Deciphering: the password search decides before anything is written.
+  std::unique_ptr<Source> source = data.open(t.path, params);
+  if (!source) {
+    fail();
+    return;
+  }
+  if (!stage) {
+    // Checked before the target is created, so that an existing file is not replaced by an
+    // empty one for a member that cannot be decoded.
+    reportError(E_UNSUPPORTEDMETHOD, t.path);
+    fail();
+    return;
+  }
+
+  const int fd = createTarget(t);
+  if (fd < 0) {
+    if (errno == EISDIR) {
+      settleShare(m.unpackedSize, 0);  // skipped: 25136 told
+      return;
+    }
+    fail();
+    return;
+  }
+
+  TDecodeJob job;
+  FileSink file(fd, params.unpackedSize, sinkProgress(t.path));
+  std::unique_ptr<Sink> check;
+  switch (m.checkKind) {
+    case CheckKind::Crc32: check = std::make_unique<Crc32Sink>(file, job); break;
+    case CheckKind::Crc16: check = std::make_unique<Crc16Sink>(file, job); break;
+    case CheckKind::None: check = std::make_unique<NoCheckSink>(file); break;
+  }
+  try {
+    stage(*source, *check, params);
+    check->flush();
+  } catch (const MemberError& e) {
+    if (e.code != 0) reportError(e.code, t.path);
+  }
+  bool checkPassed = true;
+  if (m.checkKind == CheckKind::Crc32) checkPassed = job.crc32Passes(m.checkValue);
+  else if (m.checkKind == CheckKind::Crc16) checkPassed = job.Crc16Val == m.checkValue;
+  bool pass = !cancel_ && data.passes(job, checkPassed);
+  settleShare(m.unpackedSize, file.written());
+  if (!finishTarget(fd, t, dos::dosDateTimeToUnix(m.dosDateTime), m.dosAttr, m.unixMode)) pass = false;
+  else if (pass) ++written_;
+  fireEnd(t.path, pass);
 }
 
 } // namespace quintex::archive

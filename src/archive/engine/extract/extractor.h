@@ -1,8 +1,9 @@
 #pragma once
 // The extractor components: TCustomExtractor holds what every extractor shares (settings,
 // events, the common steps of Extract, target paths, overwriting, dates and attributes, the
-// password search and its memory); each format's extractor is one class plus one line in the
-// registry table (registry.cpp).
+// password search and its memory); TUnBase adds the member step of the extractors whose
+// formats the engine decodes itself. Each format's extractor lives in its folder under
+// formats/ and is made through its registry entry (formats/format.h).
 //
 // How an owner drives it (the main window's extraction dialog and quintex-tool alike):
 //  - set ArchiveFile (detection runs), ExtractDir, FileSpec and the other settings;
@@ -18,7 +19,7 @@
 //    while a member's data is decoded (25116, 25305, 25160, 25136) come through OnError with
 //    the target as file name and the extraction goes on.
 // Extract() returns the number of members written. Events run on the caller's thread, inside
-// Extract(); the engine's decoder state allows one extraction at a time in the process.
+// Extract(); each member's decoding state lives in its own job.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -26,8 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 #include "archive/engine/extract/safe_target.h"
+#include "archive/engine/member.h"
 #include "archive/engine/zip_common.h"
 
 namespace quintex::archive {
@@ -93,7 +95,7 @@ protected:
   void settleShare(std::uint64_t memberSize, std::uint64_t written) {
     if (memberSize > written) done_ += memberSize - written;
   }
-  MemberSink::Progress sinkProgress(const std::string& target);
+  FileSink::Progress sinkProgress(const std::string& target);
 
   // The target of a member: its path as reported (ExtractDir + folders + name) and its
   // position below the destination. A refused name reports 25245 and gives false.
@@ -130,18 +132,38 @@ private:
   unsigned umask_ = 022;
 };
 
-// The base of the extractors of the formats read by the engine itself.
-class TUnBase : public TCustomExtractor {};
-
-// MS-DOS date and time (date in the high half) as local time; 0 for an invalid value.
-std::time_t dosDateTimeToUnix(std::uint32_t dosDateTime);
-
-// The registry of extractors: one line per format (registry.cpp).
-struct ExtractorEntry {
-  const char* name;
-  TArcTypeSet types;
-  std::unique_ptr<TCustomExtractor> (*make)();
+// What a format supplies of one member's data to the member step.
+class MemberData {
+public:
+  virtual ~MemberData() = default;
+  // Before the target is named; false skips the member (the format told why).
+  virtual bool locate() { return true; }
+  // After OnBegin and overwriting, before the target is created: the source of the packed
+  // bytes, deciphering set up (a password found), params.packedSize set to the bytes to
+  // decode. nullptr: the member fails.
+  virtual std::unique_ptr<Source> open(const std::string& target, DecodeParams& params) = 0;
+  // After decoding: whether the member passes; `checkPassed` is the record's check value
+  // against the job's.
+  virtual bool passes(const TDecodeJob& job, bool checkPassed) {
+    (void)job;
+    return checkPassed;
+  }
 };
+
+// The base of the extractors of the formats the engine decodes itself.
+class TUnBase : public TCustomExtractor {
+protected:
+  // The shares of ByArchive and the date of daMaxFileDate, from the members to be extracted.
+  void startMembers(std::uint64_t totalUnpacked, std::uint32_t newestDosDateTime);
+  // The member step: a folder is created (CreateStoredDirs) or passed over; a file gets its
+  // target path (25245 refuses it), OnBegin, the overwrite step, its data opened, the decoder
+  // stage checked (25326, before any target is created), the target created, the data decoded
+  // through the check stage of the record's check kind into the file, its date and
+  // attributes, OnEnd; a member skipped or failed settles its progress share.
+  void extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params, MemberData& data);
+};
+
+// The extractor of a type through the format registry; nullptr when its format has none.
 std::unique_ptr<TCustomExtractor> makeExtractor(TArcType type);
 
 } // namespace quintex::archive

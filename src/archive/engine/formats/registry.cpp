@@ -1,22 +1,26 @@
-#include "archive/engine/formats/directory_walker.h"
+#include "archive/engine/formats/format.h"
 
 #include <array>
+
+#include "archive/engine/formats/zip/zip.h"
 
 namespace quintex::archive {
 
 namespace {
 
-const std::array<FormatEntry, 1> kFormats = {{
-    {"ZIP", ZipFamily_ArcType, &makeZipWalker},
+// One line per format; detection, not this order, decides an archive's type.
+const std::array<const FormatEntry*, 2> kFormats = {{
+    &kZipFormat,
+    &kJarFormat,
 }};
 
 } // namespace
 
-std::span<const FormatEntry> formatRegistry() { return kFormats; }
+std::span<const FormatEntry* const> formatRegistry() { return kFormats; }
 
 const FormatEntry* findFormat(TArcType type) {
-  for (const auto& f : kFormats)
-    if (f.types.contains(type)) return &f;
+  for (const FormatEntry* f : kFormats)
+    if (f->types.contains(type)) return f;
   return nullptr;
 }
 

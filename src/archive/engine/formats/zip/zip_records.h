@@ -10,15 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/byte_view.h"
+
 namespace quintex::archive {
 
-inline std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-inline std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-}
-inline std::uint64_t le64(const std::uint8_t* p) {
-  return le32(p) | (std::uint64_t(le32(p + 4)) << 32);
-}
 
 inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kCentralHeaderSize = 46;
@@ -118,5 +113,21 @@ struct ZipExtra {
 // The 32-bit fields decide which Zip64 values are present.
 void parseExtraField(const std::uint8_t* p, std::size_t n, bool central, std::uint32_t uncompressed,
                      std::uint32_t compressed, std::uint32_t offset, ZipExtra& x);
+
+// What the directory search of the type detection reads of a ZIP archive (detect.cpp).
+struct ZipDirectoryInfo {
+  std::int64_t EndRecordPos = -1;
+  ZipEndRecord EndRecord;
+  Zip64Locator Zip64Loc;
+  Zip64EndRecord Zip64End;
+  std::string ArchiveComment;        // raw bytes behind the end record
+  bool HaveFirstCentral = false;
+  ZipCentralHeader FirstCentral;     // as read (deciphered)
+  bool HaveFirstLocal = false;
+  ZipLocalHeader FirstLocal;
+  // Added to the local header offsets the central directory stores, for archives with data
+  // (a self-extractor's program) in front that were not adjusted to it.
+  std::int64_t OffsetAdjust = 0;
+};
 
 } // namespace quintex::archive

@@ -1,4 +1,4 @@
-#include "archive/engine/zip_records.h"
+#include "archive/engine/formats/zip/zip_records.h"
 
 #include <cstring>
 

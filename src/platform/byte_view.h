@@ -1,14 +1,23 @@
 #pragma once
-// A read-only window on bytes from outside (a mapped file) whose every read is checked
-// against its end: a read that would leave the view yields nothing instead of touching
-// memory beyond it. Offsets and lengths are 64-bit and checked without overflow.
+// Little-endian reads for every parser of outside bytes: a read-only window on bytes (a mapped
+// file, a header read whole) whose every read is checked against its end, so that a read that
+// would leave the view yields nothing instead of touching memory beyond it (offsets and
+// lengths are 64-bit and checked without overflow); and the plain loads for a fixed-size
+// record the caller has read in full.
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
 
-namespace quintex::viewers {
+namespace quintex {
+
+// Loads from a record read whole (the caller has checked its size).
+inline std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+inline std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (std::uint64_t(le32(p + 4)) << 32); }
 
 class ByteView {
 public:
@@ -56,4 +65,4 @@ private:
   std::span<const std::uint8_t> bytes_;
 };
 
-} // namespace quintex::viewers
+} // namespace quintex

@@ -1,4 +1,4 @@
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -8,16 +8,7 @@
 
 namespace quintex::archive {
 
-std::uint32_t Crc32Val = CRC_MASK;
-std::uint16_t Crc16Val = 0;
-
 namespace {
-
-// zlib's CRC-32 (the same polynomial and table as the application note's) is several times
-// faster than a byte-wise table; the running value is kept before its final inversion.
-inline std::uint32_t runCrc(std::uint32_t running, const std::uint8_t* p, std::size_t n) {
-  return ~std::uint32_t(::crc32(~running & 0xFFFFFFFFu, p, uInt(n)));
-}
 
 struct Crc16Table {
   std::uint16_t t[256];
@@ -39,6 +30,12 @@ std::uint16_t crc16Update(std::uint16_t crc, const void* data, std::size_t n) {
   return crc;
 }
 
+// zlib's CRC-32 (the same polynomial and table as the application note's) is several times
+// faster than a byte-wise table.
+std::uint32_t crc32Running(std::uint32_t running, const void* data, std::size_t n) {
+  return ~std::uint32_t(::crc32(~running & 0xFFFFFFFFu, static_cast<const Bytef*>(data), uInt(n)));
+}
+
 int progressPercent(std::uint64_t part, std::uint64_t whole) {
   if (whole == 0 || part == 0) return 0;
   if (part >= whole) return 100;
@@ -51,7 +48,7 @@ int progressPercent(std::uint64_t part, std::uint64_t whole) {
   return q > 100 ? 100 : int(q);
 }
 
-std::size_t MemberSource::read(std::uint8_t* buf, std::size_t n) {
+std::size_t SliceSource::read(std::uint8_t* buf, std::size_t n) {
   if (left_ == 0 || cancelled()) return 0;
   if (n > kBlockSize) n = kBlockSize;
   if (n > left_) n = std::size_t(left_);
@@ -67,66 +64,80 @@ std::size_t MemberSource::read(std::uint8_t* buf, std::size_t n) {
   return got;
 }
 
-MemberSink::MemberSink(int fd, std::uint64_t unpacked, Progress progress)
-    : fd_(fd), unpacked_(unpacked), progress_(std::move(progress)), buf_(new std::uint8_t[kBlockSize]) {
-  Crc32Val = CRC_MASK;
+std::size_t MemorySource::read(std::uint8_t* buf, std::size_t n) {
+  if (n > kBlockSize) n = kBlockSize;
+  if (n > left_) n = left_;
+  std::memcpy(buf, p_, n);
+  p_ += n;
+  left_ -= n;
+  return n;
 }
 
-MemberSink::~MemberSink() { delete[] buf_; }
+Sink::~Sink() { delete[] buf_; }
 
-void MemberSink::writeOut(const std::uint8_t* p, std::size_t n) {
-  if (cancelled()) throw MemberError{0};
+void Sink::flush() {
+  if (used_ == 0) return;
+  const std::size_t n = used_;
+  used_ = 0;
+  consume(buf_, n);
+}
+
+void Sink::putBlock(const std::uint8_t* p, std::size_t n) {
+  flush();
+  if (n > 0) consume(p, n);
+}
+
+std::size_t Crc32Sink::consume(const std::uint8_t* p, std::size_t n) {
+  const std::size_t k = next_.consume(p, n);
+  job_.Crc32Val = crc32Running(job_.Crc32Val, p, k);
+  return k;
+}
+
+std::size_t Crc16Sink::consume(const std::uint8_t* p, std::size_t n) {
+  const std::size_t k = next_.consume(p, n);
+  job_.Crc16Val = crc16Update(job_.Crc16Val, p, k);
+  return k;
+}
+
+std::size_t FileSink::consume(const std::uint8_t* p, std::size_t n) {
+  if (progress_.cancelled && progress_.cancelled()) throw MemberError{0};
   std::size_t done = 0;
   while (done < n) {
     const ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       const int err = errno;
-      // Only what reached the file counts for the check value.
-      Crc32Val = runCrc(Crc32Val, p, done);
       written_ += done;
       if (w < 0 && err == ENOSPC) throw MemberError{E_DISKFULL};
       if (done == 0) throw MemberError{E_WRITE};
       // Part of the block reached the file: told, and the member goes on.
       if (progress_.reportError) progress_.reportError(E_WRITE);
-      return;
+      return done;
     }
     done += std::size_t(w);
   }
-  Crc32Val = runCrc(Crc32Val, p, n);
   written_ += n;
   if (progress_.archiveDone) *progress_.archiveDone += n;
   if (progress_.report)
     progress_.report(progressPercent(written_, unpacked_),
                      progressPercent(progress_.archiveDone ? *progress_.archiveDone : 0,
                                      progress_.archiveTotal));
+  return n;
 }
 
-void MemberSink::flush() {
-  if (used_ == 0) return;
-  const std::size_t n = used_;
-  used_ = 0;
-  writeOut(buf_, n);
+std::size_t MemorySink::consume(const std::uint8_t* p, std::size_t n) {
+  total_ += n;
+  if (bytes_.size() < limit_) bytes_.append(reinterpret_cast<const char*>(p), std::min(n, limit_ - bytes_.size()));
+  return n;
 }
 
-void MemberSink::putBlock(const std::uint8_t* p, std::size_t n) {
-  flush();
-  if (n > 0) writeOut(p, n);
-}
-
-void Unstore(DecodeJob& job) {
-  std::uint8_t* buf = new std::uint8_t[kBlockSize];
-  try {
-    for (;;) {
-      const std::size_t n = job.in.read(buf, kBlockSize);
-      if (n == 0) break;
-      job.out.putBlock(buf, n);
-    }
-  } catch (...) {
-    delete[] buf;
-    throw;
+void Unstore(Source& in, Sink& out, const DecodeParams&) {
+  std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[kBlockSize]);
+  for (;;) {
+    const std::size_t n = in.read(buf.get(), kBlockSize);
+    if (n == 0) break;
+    out.putBlock(buf.get(), n);
   }
-  delete[] buf;
 }
 
 } // namespace quintex::archive

@@ -1,23 +1,22 @@
 #pragma once
-// TUnZip (and TUnJar, which adds nothing): collects the members through the central
-// directory (or the local headers when there is none) and writes them one by one through the
-// ZIP decoders.
+// TUnZip (and TUnJar, which adds nothing): collects the members through the ZIP walk (central
+// directory, or the local headers when there is none) and writes them one by one through the
+// member step of TUnBase, with the decoder stage the method table gives.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/formats/zip/zip_walk.h"
 
 namespace quintex::archive {
+
+enum TEncryptionMethod { emNone, emAES2_128, emAES2_192, emAES2_256, emZIP_v2, emUnsupported };
 
 class TUnZip : public TUnBase {
 public:
   struct Member {
-    std::string name;  // UTF-8, "/" separated
-    std::uint16_t versionMadeBy = 0, flags = 0, method = 0;
-    std::uint32_t dosDateTime = 0, crc = 0, externalAttr = 0;
-    std::uint64_t packed = 0, unpacked = 0, localPos = 0;
-    bool isDir = false;
+    MemberRecord record;
     bool strong = false;  // flag bit 6 or a 0x0017 block
     bool aes = false;
     std::uint8_t aesStrength = 0;
@@ -29,11 +28,10 @@ protected:
   void extractMembers() override;
 
 private:
-  void collectCentral(std::vector<Member>& out);
-  void collectLocal(std::vector<Member>& out);
-  bool findLocalHeader(Member& m, bool first);
+  class ZipData;
+  void collect(std::vector<Member>& out);
+  bool findLocalHeader(MemberRecord& m, bool first);
   void extractOne(const Member& m);
-  void decode(const Member& m, DecodeJob& job, std::uint16_t method);
 
   FileReader probe_{64};
   std::int64_t correction_ = 0;

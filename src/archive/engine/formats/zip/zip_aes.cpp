@@ -2,7 +2,7 @@
 // two compressions of one PBKDF2 round; its generic PBKDF2 spends most of its time allocating
 // and wiping digest contexts, once per round, which costs milliseconds per member.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include "archive/engine/zip_aes.h"
+#include "archive/engine/formats/zip/zip_aes.h"
 
 #include <cstring>
 #include <openssl/sha.h>

@@ -1,4 +1,4 @@
-#include "archive/engine/zip_crypt.h"
+#include "archive/engine/formats/zip/zip_crypt.h"
 
 namespace quintex::archive {
 
@@ -57,18 +57,6 @@ void ZipCipher::encrypt(std::uint8_t* p, std::size_t n) {
     p[i] ^= streamByte();
     updateKeys(plain);
   }
-}
-
-SharedKeyState& sharedKeys() {
-  static SharedKeyState state;
-  return state;
-}
-
-ZipCipher& startHeaderKeys(const ZipKeys& seed) {
-  SharedKeyState& keys = sharedKeys();
-  keys.headerStart = seed;
-  keys.header.reset(seed);
-  return keys.header;
 }
 
 } // namespace quintex::archive

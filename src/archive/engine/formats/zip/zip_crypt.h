@@ -1,8 +1,7 @@
 #pragma once
 // The traditional PKWARE stream cipher (APPNOTE 6.1: three 32-bit keys updated through the
-// CRC-32 table and the multiplier 134775813) and the process-wide key state of the engine: one
-// key set for enciphered headers, one for member data. Archive components share it, which is
-// why only one archive operation deciphers at a time.
+// CRC-32 table and the multiplier 134775813). Key sets live with what uses them: the header
+// keys in a directory walk, the data keys in the member's job.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,18 +29,5 @@ public:
 private:
   ZipKeys k_{};
 };
-
-struct SharedKeyState {
-  ZipKeys headerStart = kDefaultSeedHeaderKeys;
-  ZipCipher header;
-  ZipKeys dataStart{};
-  ZipCipher data;
-};
-
-SharedKeyState& sharedKeys();
-
-// Starts the header cipher for one record: the starting header keys become `seed` and the
-// working keys are reset to them.
-ZipCipher& startHeaderKeys(const ZipKeys& seed);
 
 } // namespace quintex::archive

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/engine/decoders/data_path.h"
+#include "archive/engine/decoders/stage.h"
 
 namespace quintex::archive {
 

@@ -1,0 +1,244 @@
+// ZIP extraction. Records: PKWARE APPNOTE 6.3 (zip_records.h); the walk: zip_walk.h; WinZip AES:
+// zip_aes.h; decoders: the method table (zip_methods.h).
+#include "archive/engine/formats/zip/unzip.h"
+
+#include <cstring>
+#include <memory>
+
+#include "archive/engine/formats/zip/zip_aes.h"
+#include "archive/engine/formats/zip/zip_methods.h"
+#include "archive/engine/formats/zip/zip_records.h"
+
+namespace quintex::archive {
+
+namespace {
+
+constexpr std::uint16_t kFlagEncrypted = 1;
+constexpr std::uint16_t kFlagDescriptor = 8;
+constexpr std::uint16_t kFlagStrong = 0x40;
+constexpr std::size_t kCorrectionSearch = 32768;
+
+class TraditionalDecipher final : public Decipher {
+public:
+  explicit TraditionalDecipher(ZipCipher& c) : c_(c) {}
+  void decrypt(std::uint8_t* p, std::size_t n) override { c_.decrypt(p, n); }
+
+private:
+  ZipCipher& c_;
+};
+
+ZipKeys keysOf(const std::string& password) {
+  ZipCipher c;
+  c.reset({0x12345678u, 0x23456789u, 0x34567890u});
+  for (unsigned char ch : password) c.updateKeys(ch);
+  return c.keys();
+}
+
+} // namespace
+
+// One member's data: where its local header places it, its deciphering and the key state of
+// the traditional cipher, and the AES authentication at its end.
+class TUnZip::ZipData final : public MemberData {
+public:
+  ZipData(TUnZip& x, const Member& m) : x_(x), m_(m), f_(x.file()) {}
+
+  bool locate() override {
+    // The local header: its name and extra field lengths place the data.
+    std::uint8_t buf[kLocalHeaderSize];
+    if (!f_.readExact(m_.record.headerPos, buf, sizeof buf)) {
+      x_.reportError(E_BADOFFSET, m_.record.name);
+      return false;
+    }
+    if (isEncryptedKind(headerSigKind(buf, 0x03, 0x04))) {
+      ZipCipher header;
+      header.reset(x_.SeedHeaderKeys);
+      header.decrypt(buf + 4, kLocalHeaderSize - 4);
+    }
+    ZipLocalHeader lh;
+    parseLocalHeader(buf, lh);
+    dataPos_ = m_.record.headerPos + kLocalHeaderSize + lh.nameLength + lh.extraLength;
+    return true;
+  }
+
+  std::unique_ptr<Source> open(const std::string& target, DecodeParams& params) override {
+    const MemberRecord& r = m_.record;
+    const std::uint64_t size = f_.size();
+    Decipher* decipher = nullptr;
+    if (r.flags & kFlagEncrypted) {
+      if (m_.encryption == emUnsupported) return nullptr;
+      if (m_.aes) {
+        const std::size_t saltLen = aesSaltLength(m_.aesStrength);
+        const std::uint64_t overhead = saltLen + kAesVerifierLength + kAesMacLength;
+        std::uint8_t head[16 + 2];
+        if (params.packedSize < overhead || dataPos_ > size || !f_.readExact(dataPos_, head, saltLen + 2))
+          return nullptr;
+        params.packedSize -= overhead;
+        macPos_ = dataPos_ + saltLen + 2 + params.packedSize;
+        const bool found = x_.findPassword(target, [&](const std::string& pw, const ZipKeys*) {
+          aes_ = AesDecipher::open(pw, m_.aesStrength, head, head + saltLen);
+          return aes_ != nullptr;
+        });
+        if (!found) return nullptr;
+        dataPos_ += saltLen + 2;
+        decipher = aes_.get();
+      } else {
+        std::uint8_t header[12];
+        if (params.packedSize < 12 || !f_.readExact(dataPos_, header, 12)) return nullptr;
+        params.packedSize -= 12;
+        const std::uint8_t check =
+            (r.flags & kFlagDescriptor) ? std::uint8_t(r.dosDateTime >> 8) : std::uint8_t(r.checkValue >> 24);
+        const bool found = x_.findPassword(target, [&](const std::string& pw, const ZipKeys* given) {
+          if (pw.empty() && !given) return false;  // an empty password never fits
+          dataStart_ = given ? *given : keysOf(pw);
+          data_.reset(dataStart_);
+          std::uint8_t h[12];
+          std::memcpy(h, header, 12);
+          data_.decrypt(h, 12);
+          return h[11] == check;
+        });
+        if (!found) return nullptr;
+        traditional_ = std::make_unique<TraditionalDecipher>(data_);
+        dataPos_ += 12;
+        decipher = traditional_.get();
+      }
+    }
+    auto source = std::make_unique<SliceSource>(f_, dataPos_, params.packedSize, decipher,
+                                                [&x = x_] { return x.GetCancel(); });
+    source_ = source.get();
+    return source;
+  }
+
+  bool passes(const TDecodeJob& job, bool checkPassed) override {
+    if (!aes_) return checkPassed;
+    // The code covers every enciphered byte, also those a decoder did not need.
+    std::uint8_t scratch[4096];
+    while (source_->read(scratch, sizeof scratch) > 0) {
+    }
+    std::uint8_t mac[kAesMacLength];
+    bool pass = f_.readExact(macPos_, mac, sizeof mac) && aes_->authentic(mac);
+    // AE-1 keeps the CRC as well.
+    if (m_.aesVersion == 1) pass = pass && job.crc32Passes(m_.record.checkValue);
+    return pass;
+  }
+
+private:
+  TUnZip& x_;
+  const Member& m_;
+  FileReader& f_;
+  std::uint64_t dataPos_ = 0;
+  std::uint64_t macPos_ = 0;
+  std::unique_ptr<AesDecipher> aes_;
+  // The traditional cipher's key state for this member.
+  ZipKeys dataStart_{};
+  ZipCipher data_;
+  std::unique_ptr<TraditionalDecipher> traditional_;
+  SliceSource* source_ = nullptr;
+};
+
+void TUnZip::extractMembers() {
+  std::vector<Member> members;
+  correction_ = 0;
+  correctionKnown_ = false;
+  collect(members);
+  probe_.close();
+
+  std::uint64_t total = 0;
+  std::uint32_t newest = 0;
+  for (const Member& m : members) {
+    total += m.record.unpackedSize;
+    if (m.record.dosDateTime > newest) newest = m.record.dosDateTime;
+  }
+  startMembers(total, newest);
+
+  for (const Member& m : members) {
+    if (cancel_) break;
+    extractOne(m);
+  }
+}
+
+void TUnZip::collect(std::vector<Member>& out) {
+  FileReader& f = file();
+  const bool central = state_.ZipLayout & zlCentralFound;
+  if (state_.HeaderStart < 0) return;
+  std::uint64_t pos = std::uint64_t(state_.HeaderStart);
+  if (central) {
+    if (!probe_.open(ArchiveFile())) return;
+  } else {
+    std::uint8_t sig[4];
+    if (f.readExact(pos, sig, 4) && std::memcmp(sig, "PK\x07\x08", 4) == 0) pos += 4;
+  }
+  ZipWalk walk(f, *this);
+  walk.readComments = false;
+  walk.start(pos, central);
+  ZipMember zm;
+  bool first = true;
+  while (!cancel_ && walk.next(zm)) {
+    const MemberRecord& r = zm.record;
+    if (central ? !passesFilter(r.name) : !passesLocalFilter(r.name)) continue;
+    Member m;
+    m.record = r;
+    m.strong = (r.flags & kFlagStrong) || zm.extra.strongEncryption;
+    m.aes = zm.extra.aes;
+    m.aesStrength = zm.extra.aesStrength;
+    m.aesVersion = zm.extra.aesVersion;
+    m.aesMethod = zm.extra.aesMethod;
+    if (r.flags & kFlagEncrypted) {
+      if (m.strong) m.encryption = emUnsupported;
+      else if (!m.aes) m.encryption = emZIP_v2;
+      else if (!central) m.encryption = emAES2_256;
+      else m.encryption = m.aesStrength == 1 ? emAES2_128 : m.aesStrength == 2 ? emAES2_192
+                        : m.aesStrength == 3 ? emAES2_256 : emUnsupported;
+    }
+    if (central) {
+      if (!findLocalHeader(m.record, first)) {
+        reportError(E_BADOFFSET, m.record.name);
+        continue;
+      }
+      first = false;
+    }
+    out.push_back(std::move(m));
+  }
+}
+
+bool TUnZip::findLocalHeader(MemberRecord& m, bool first) {
+  FileReader& f = file();
+  // Signature checks go through a reader of their own, so that the central directory's buffer
+  // is not thrown away for every member.
+  auto isLocal = [&](std::uint64_t at) {
+    std::uint8_t sig[4];
+    return probe_.readExact(at, sig, 4) && headerSigKind(sig, 0x03, 0x04) != SigKind::None;
+  };
+  if (first && !correctionKnown_) {
+    correctionKnown_ = true;
+    if (!isLocal(m.headerPos)) {
+      // A local header in the 32 KiB behind the stored position corrects this member and all
+      // later ones (archives whose offsets do not count data in front of them).
+      std::string window;
+      f.appendAt(m.headerPos, window, kCorrectionSearch + 4);
+      for (std::size_t i = 1; i + 4 <= window.size(); ++i) {
+        if (headerSigKind(reinterpret_cast<const std::uint8_t*>(window.data()) + i, 0x03, 0x04) != SigKind::None) {
+          correction_ = std::int64_t(i);
+          break;
+        }
+      }
+    }
+  }
+  m.headerPos += std::uint64_t(correction_);
+  return isLocal(m.headerPos);
+}
+
+void TUnZip::extractOne(const Member& m) {
+  const MemberRecord& r = m.record;
+  DecodeParams params;
+  params.flags = r.flags;
+  params.packedSize = r.packedSize;
+  params.unpackedSize = r.unpackedSize;
+  const std::uint16_t method = r.method == 99 && m.aes ? m.aesMethod : r.method;
+  const ZipMethod* row = findZipMethod(method);
+  DecodeStage stage = row ? row->stage : nullptr;
+  if (row) params.variant = row->variant;
+  ZipData data(*this, m);
+  extractMember(r, stage, params, data);
+}
+
+} // namespace quintex::archive

@@ -1,0 +1,104 @@
+// Decoder stages driven in memory, as the fuzzers and benchmarks drive them: each Deflate stage
+// of the method table (and our inflater's 32 KiB form) against zlib's own deflate, through the
+// CRC-32 stage; the check stages against the catalogued check values of their polynomials.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <zlib.h>
+
+#include "archive/engine/decoders/stage.h"
+#include "archive/engine/formats/zip/zip_methods.h"
+
+using namespace quintex::archive;
+
+namespace {
+
+std::string rawDeflate(const std::string& data, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, uLong(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+} // namespace
+
+TEST(DecoderStages, DeflateStagesMatchZlibThroughTheCrcStage) {
+  // Over 100 KiB: several source blocks, window wraps, stored and compressed blocks.
+  std::string data;
+  std::mt19937 rng(3);
+  while (data.size() < 80000) data += "row " + std::to_string(rng() % 5000) + " of the table\n";
+  for (int i = 0; i < 40000; ++i) data += char(rng());
+  const std::uint32_t want = std::uint32_t(::crc32(0, bytes(data), uInt(data.size())));
+
+  struct Case {
+    const char* what;
+    DecodeStage stage;
+    int variant;
+    std::string packed;
+  };
+  const ZipMethod* m8 = findZipMethod(8);
+  const ZipMethod* m0 = findZipMethod(0);
+  ASSERT_TRUE(m8 && m8->stage && m0 && m0->stage);
+  const Case cases[] = {
+      {"method 8", m8->stage, m8->variant, rawDeflate(data, 6)},
+      {"method 8, level 0", m8->stage, m8->variant, rawDeflate(data, 0)},
+      {"our inflater, 32 KiB window", &Inflate, 0, rawDeflate(data, 9)},
+      {"method 0", m0->stage, m0->variant, data},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemorySource in(bytes(c.packed), c.packed.size());
+    TDecodeJob job;
+    MemorySink out;
+    Crc32Sink check(out, job);
+    DecodeParams params;
+    params.packedSize = c.packed.size();
+    params.unpackedSize = data.size();
+    params.variant = c.variant;
+    c.stage(in, check, params);
+    check.flush();
+    EXPECT_TRUE(out.bytes() == data);
+    EXPECT_EQ(job.Crc32Val ^ CRC_MASK, want);
+    EXPECT_TRUE(job.crc32Passes(want));
+  }
+}
+
+TEST(DecoderStages, CheckStagesKeepTheirValuesInTheJob) {
+  // The catalogued check values of "123456789": CRC-32 CBF43926, CRC-16/ARC BB3D.
+  const std::string nine = "123456789";
+  TDecodeJob a, b;
+  MemorySink outA, outB, outC;
+  Crc32Sink crc32(outA, a);
+  Crc16Sink crc16(outB, b);
+  NoCheckSink none(outC);
+  for (char ch : nine) {  // byte by byte through the staging front
+    crc32.putByte(std::uint8_t(ch));
+    crc16.putByte(std::uint8_t(ch));
+    none.putByte(std::uint8_t(ch));
+  }
+  crc32.flush();
+  crc16.flush();
+  none.flush();
+  EXPECT_EQ(a.Crc32Val ^ CRC_MASK, 0xCBF43926u);
+  EXPECT_EQ(b.Crc16Val, 0xBB3D);
+  EXPECT_EQ(a.Crc16Val, 0);           // each job keeps only its own stage's value
+  EXPECT_EQ(b.Crc32Val, CRC_MASK);
+  EXPECT_EQ(outA.bytes(), nine);
+  EXPECT_EQ(outB.bytes(), nine);
+  EXPECT_EQ(outC.bytes(), nine);
+
+  MemorySink capped(4);
+  capped.putBlock(bytes(nine), nine.size());
+  EXPECT_EQ(capped.bytes(), "1234");
+  EXPECT_EQ(capped.total(), 9u);
+}
