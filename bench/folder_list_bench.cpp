@@ -31,14 +31,16 @@ void makeFolder(const std::string& folder) {
   const std::string payload(4096, 'x');
   for (int i = 0; i < kEntries; ++i) {
     // Names that do not come sorted from the file system.
-    const std::string name = folder + "/" + std::to_string((i * 7919) % kEntries) + "_File" + kExt[i % 8];
+    const std::string name =
+        folder + "/" + std::to_string((i * 7919) % kEntries) + "_File" + kExt[i % 8];
     if (i % 1000 == 0) {
       std::filesystem::create_directory(name + ".d");
       continue;
     }
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + name);
-    if (::write(fd, payload.data(), static_cast<std::size_t>(i % 4096)) < 0) throw std::runtime_error("write");
+    if (::write(fd, payload.data(), static_cast<std::size_t>(i % 4096)) < 0)
+      throw std::runtime_error("write");
     ::close(fd);
     const struct timespec t[2] = {{1000000000 + (i * 104729L) % 700000000, 0},
                                   {1000000000 + (i * 104729L) % 700000000, 0}};
@@ -82,7 +84,7 @@ BENCHMARK(BM_SortInMemory)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 void BM_ModelInViews(benchmark::State& state) {
   quintex::FolderListModel model;
   model.sortBy(quintex::SortByName);
-  model.sortBy(quintex::SortByName);  // ascending
+  model.sortBy(quintex::SortByName); // ascending
   QTableView table;
   table.setModel(&model);
   table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -103,7 +105,8 @@ void BM_ModelInViews(benchmark::State& state) {
     table.repaint();
     icons.repaint();
     QApplication::processEvents();
-    if (static_cast<std::size_t>(model.rowCount()) != gCount) state.SkipWithError("wrong row count");
+    if (static_cast<std::size_t>(model.rowCount()) != gCount)
+      state.SkipWithError("wrong row count");
   }
 }
 BENCHMARK(BM_ModelInViews)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -114,13 +117,15 @@ void BM_ModelFilterAndSort(benchmark::State& state) {
   model.setFolder(QString::fromStdString(gFolder));
   const std::size_t pictures = [] {
     std::size_t n = 0;
-    for (const auto& e : quintex::readFolder(gFolder)) n += quintex::filterAdmits("*.jpg,*.gif,", e.name);
+    for (const auto& e : quintex::readFolder(gFolder))
+      n += quintex::filterAdmits("*.jpg,*.gif,", e.name);
     return n;
   }();
   for (auto _ : state) {
     model.setFilter(QStringLiteral("*.jpg,*.gif,"));
     model.sortBy(quintex::SortByName);
-    if (static_cast<std::size_t>(model.rowCount()) != pictures) state.SkipWithError("wrong filtered count");
+    if (static_cast<std::size_t>(model.rowCount()) != pictures)
+      state.SkipWithError("wrong filtered count");
     model.setFilter(QStringLiteral("*.*,"));
     model.sortBy(quintex::SortByName);
     if (static_cast<std::size_t>(model.rowCount()) != gCount) state.SkipWithError("wrong count");
@@ -150,9 +155,11 @@ BENCHMARK(BM_WindowTreeMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   // The window reads and writes its data files in a private copy.
-  const auto data = std::filesystem::temp_directory_path() / ("quintex-bench-data-" + std::to_string(::getpid()));
+  const auto data =
+      std::filesystem::temp_directory_path() / ("quintex-bench-data-" + std::to_string(::getpid()));
   std::filesystem::copy(QUINTEX_SOURCE_DATA_DIR, data, std::filesystem::copy_options::recursive);
   qputenv("QUINTEX_DATA_DIR", QByteArray::fromStdString(data.string()));
   QApplication app(argc, argv);

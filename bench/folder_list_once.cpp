@@ -14,9 +14,12 @@ int main(int argc, char** argv) {
   const std::string filter = argc > 2 ? argv[2] : "*.*,";
   const int column = argc > 3 ? std::stoi(argv[3]) : quintex::SortByName;
   auto entries = quintex::readFolder(argv[1]);
-  std::erase_if(entries, [&](const quintex::FolderEntry& e) { return !quintex::filterAdmits(filter, e.name); });
+  std::erase_if(entries, [&](const quintex::FolderEntry& e) {
+    return !quintex::filterAdmits(filter, e.name);
+  });
   quintex::sortEntries(entries, column, true);
   std::printf("%zu\n", entries.size());
-  if (!entries.empty()) std::printf("%s\n%s\n", entries.front().name.c_str(), entries.back().name.c_str());
+  if (!entries.empty())
+    std::printf("%s\n%s\n", entries.front().name.c_str(), entries.back().name.c_str());
   return 0;
 }

@@ -25,7 +25,8 @@ void BM_FormatHexDump(benchmark::State& state) {
   for (std::size_t i = 0; i < n; ++i) {
     std::snprintf(expect, sizeof expect, "%02X ", in[i]);
     const std::size_t at = i / 16 * 50 + i % 16 * 3;
-    if (std::string(out.data() + at, 3) != expect || (i % 16 == 15 && std::string(out.data() + at + 3, 2) != "\r\n")) {
+    if (std::string(out.data() + at, 3) != expect ||
+        (i % 16 == 15 && std::string(out.data() + at + 3, 2) != "\r\n")) {
       state.SkipWithError("wrong dump text");
       return;
     }

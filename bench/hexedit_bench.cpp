@@ -26,7 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -60,7 +62,8 @@ void makeFile(const std::string& path, std::uint64_t size) {
   std::vector<std::uint8_t> block(1 << 20);
   for (std::uint64_t at = 0; at < size; at += block.size()) {
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = patternByte(at + i);
-    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) die("write " + path);
+    if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+      die("write " + path);
   }
   ::fsync(fd);
   ::close(fd);
@@ -83,7 +86,8 @@ void press(THexEditor& ed, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 
 std::uint8_t byteAt(const THexEditor& ed, qint64 offset) {
   std::uint8_t b = 0;
-  const_cast<quintex::hexedit::PieceTable&>(ed.document().data()).read(static_cast<std::uint64_t>(offset), &b, 1);
+  const_cast<quintex::hexedit::PieceTable&>(ed.document().data())
+      .read(static_cast<std::uint64_t>(offset), &b, 1);
   return b;
 }
 
@@ -136,9 +140,10 @@ int main(int argc, char** argv) {
   }
   std::printf("2 GiB file, load + first screen (page cache dropped): median %.2f ms (runs: 7)\n",
               median(first) * 1e3);
-  std::printf("2 GiB file, resident memory added by load, first screen, Ctrl+End and 50 pages: "
-              "at most %.1f MB (idle editor %.1f MB)\n",
-              worstAdded / 1024.0, idle / 1024.0);
+  std::printf(
+      "2 GiB file, resident memory added by load, first screen, Ctrl+End and 50 pages: "
+      "at most %.1f MB (idle editor %.1f MB)\n",
+      worstAdded / 1024.0, idle / 1024.0);
 
   // 2. Jumping and scrolling on the 2 GiB file.
   ed.load(QString::fromStdString(big));
@@ -152,7 +157,8 @@ int main(int argc, char** argv) {
     press(ed, Qt::Key_End, Qt::ControlModifier);
     paint(ed);
     const auto t1 = Clock::now();
-    if (ed.cursorPosition() != static_cast<qint64>(kBig) || byteAt(ed, kBig - 1) != patternByte(kBig - 1))
+    if (ed.cursorPosition() != static_cast<qint64>(kBig) ||
+        byteAt(ed, kBig - 1) != patternByte(kBig - 1))
       die("Ctrl+End went wrong");
     jump.push_back(seconds(t0, t1));
   }
@@ -178,13 +184,19 @@ int main(int argc, char** argv) {
     paint(ed);
     random.push_back(seconds(t0, Clock::now()));
     const qint64 top = ed.topRow() * 16;
-    if (byteAt(ed, top) != patternByte(static_cast<std::uint64_t>(top))) die("scrolled to wrong data");
+    if (byteAt(ed, top) != patternByte(static_cast<std::uint64_t>(top)))
+      die("scrolled to wrong data");
   }
-  std::printf("2 GiB file, Ctrl+End + paint (cold): median %.2f ms (runs: 9)\n", median(jump) * 1e3);
-  std::printf("2 GiB file, scroll one row + paint: median %.3f ms; one page + paint: median %.3f ms "
-              "(400 each)\n", median(row) * 1e3, median(page) * 1e3);
-  std::printf("2 GiB file, scroll bar to a random position + paint (cold): median %.2f ms, worst %.2f ms "
-              "(200)\n", median(random) * 1e3, *std::max_element(random.begin(), random.end()) * 1e3);
+  std::printf("2 GiB file, Ctrl+End + paint (cold): median %.2f ms (runs: 9)\n",
+              median(jump) * 1e3);
+  std::printf(
+      "2 GiB file, scroll one row + paint: median %.3f ms; one page + paint: median %.3f ms "
+      "(400 each)\n",
+      median(row) * 1e3, median(page) * 1e3);
+  std::printf(
+      "2 GiB file, scroll bar to a random position + paint (cold): median %.2f ms, worst %.2f ms "
+      "(200)\n",
+      median(random) * 1e3, *std::max_element(random.begin(), random.end()) * 1e3);
 
   // 3. One-byte edit and save of a 1 GiB file, against cp + sync.
   ::unlink(big.c_str());
@@ -198,8 +210,10 @@ int main(int argc, char** argv) {
     const std::uint8_t old = byteAt(ed, at);
     const char digits[] = "0123456789ABCDEF";
     const std::uint8_t want = static_cast<std::uint8_t>(old ^ 0xFF);
-    QKeyEvent hi(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(digits[want >> 4])));
-    QKeyEvent lo(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(digits[want & 15])));
+    QKeyEvent hi(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                 QString(QChar(digits[want >> 4])));
+    QKeyEvent lo(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                 QString(QChar(digits[want & 15])));
     ed.goToOffset(at);
     QApplication::sendEvent(&ed, &hi);
     QApplication::sendEvent(&ed, &lo);
@@ -218,11 +232,12 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> block(4096);
     for (int k = 0; k < 64; ++k) {
       const std::uint64_t off = (rng() % (kGig / 4096)) * 4096;
-      if (::pread(fd, block.data(), block.size(), static_cast<off_t>(off)) != 4096) die("short saved file");
+      if (::pread(fd, block.data(), block.size(), static_cast<off_t>(off)) != 4096)
+        die("short saved file");
       for (std::size_t i = 0; i < block.size(); ++i) {
         const std::uint64_t o = off + i;
-        const bool edited = static_cast<qint64>(o) >= static_cast<qint64>(kGig / 2) &&
-                            static_cast<qint64>(o) <= at;
+        const bool edited =
+            static_cast<qint64>(o) >= static_cast<qint64>(kGig / 2) && static_cast<qint64>(o) <= at;
         if (!edited && block[i] != patternByte(o)) die("saved file differs from the original");
       }
     }
@@ -234,10 +249,13 @@ int main(int argc, char** argv) {
     copy.push_back(seconds(c0, Clock::now()));
     ::unlink(ref.c_str());
   }
-  std::printf("1 GiB file, one-byte edit saved (backup + new file, fsync): median %.3f s = %.0f MB/s\n",
-              median(save), kGig / median(save) / 1e6);
-  std::printf("1 GiB file, cp + sync of the same file: median %.3f s = %.0f MB/s; save/cp ratio %.2f (runs: 5)\n",
-              median(copy), kGig / median(copy) / 1e6, median(save) / median(copy));
+  std::printf(
+      "1 GiB file, one-byte edit saved (backup + new file, fsync): median %.3f s = %.0f MB/s\n",
+      median(save), kGig / median(save) / 1e6);
+  std::printf(
+      "1 GiB file, cp + sync of the same file: median %.3f s = %.0f MB/s; save/cp ratio %.2f "
+      "(runs: 5)\n",
+      median(copy), kGig / median(copy) / 1e6, median(save) / median(copy));
   ::unlink(gig.c_str());
   ::unlink((gig + ".bak").c_str());
   return 0;

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   const auto content = quintex::readTextFile(argv[1], limit);
   const qint64 readMs = t.elapsed();
   // As the window does: the first part at once, the rest in parts between events.
-  const QString text = QString::fromUtf16(content->text.data(), static_cast<qsizetype>(content->text.size()));
+  const QString text =
+      QString::fromUtf16(content->text.data(), static_cast<qsizetype>(content->text.size()));
   constexpr qsizetype kChunk = 256 * 1024;
   edit.setPlainText(text.left(kChunk));
   edit.repaint();
@@ -52,11 +53,12 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     longestStepMs = std::max(longestStepMs, step.elapsed());
   }
-  std::printf("%s\tlimit %llu MiB\tread %lld ms\tfirst paint %lld ms\twhole %lld ms\tlongest step %lld ms\t"
-              "added RSS %ld MiB\tshown %zu chars%s\n",
-              argv[1], static_cast<unsigned long long>(limit >> 20), static_cast<long long>(readMs),
-              static_cast<long long>(paintMs), static_cast<long long>(t.elapsed()),
-              static_cast<long long>(longestStepMs), (residentKiB() - before) / 1024, content->text.size(),
-              content->truncatedAtLimit ? " (truncated)" : "");
+  std::printf(
+      "%s\tlimit %llu MiB\tread %lld ms\tfirst paint %lld ms\twhole %lld ms\tlongest step %lld ms\t"
+      "added RSS %ld MiB\tshown %zu chars%s\n",
+      argv[1], static_cast<unsigned long long>(limit >> 20), static_cast<long long>(readMs),
+      static_cast<long long>(paintMs), static_cast<long long>(t.elapsed()),
+      static_cast<long long>(longestStepMs), (residentKiB() - before) / 1024, content->text.size(),
+      content->truncatedAtLimit ? " (truncated)" : "");
   return 0;
 }

@@ -28,7 +28,8 @@ const Sample& sample() {
   static Sample s = [] {
     std::string data;
     std::mt19937 rng(7);
-    while (data.size() < 32u << 20) data += "line " + std::to_string(rng() % 100000) + " of some text to compress\n";
+    while (data.size() < 32u << 20)
+      data += "line " + std::to_string(rng() % 100000) + " of some text to compress\n";
     for (std::size_t i = 0; i < 16u << 20; ++i) data += char(rng());
     Sample out;
     out.unpacked = data.size();
@@ -72,7 +73,8 @@ void BM_Inflate(benchmark::State& state) {
     else
       InflateZlib(src, check, params);
     check.flush();
-    if ((job.Crc32Val ^ CRC_MASK) != s.crc || sink.written() != s.unpacked) throw std::runtime_error("wrong output");
+    if ((job.Crc32Val ^ CRC_MASK) != s.crc || sink.written() != s.unpacked)
+      throw std::runtime_error("wrong output");
   };
   once();
   for (auto _ : state) once();

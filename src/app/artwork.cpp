@@ -22,7 +22,8 @@ void paintMark(QPainter& p, const QRectF& r) {
     p.drawLine(QPointF(r.x() + s * 0.22, y), QPointF(r.x() + s * 0.58, y));
   }
   p.setPen(QPen(QColor(200, 40, 40), s * 0.08, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(r.x() + s * 0.68, r.y() + s * 0.68), QPointF(r.x() + s * 0.9, r.y() + s * 0.9));
+  p.drawLine(QPointF(r.x() + s * 0.68, r.y() + s * 0.68),
+             QPointF(r.x() + s * 0.9, r.y() + s * 0.9));
   p.setPen(QPen(QColor(200, 40, 40), s * 0.06));
   p.setBrush(QColor(255, 255, 255, 120));
   p.drawEllipse(QPointF(r.x() + s * 0.56, r.y() + s * 0.56), s * 0.2, s * 0.2);

@@ -54,9 +54,12 @@ QList<QAction*> ContentHost::actionsOf(SlotCommand command) const {
 
 QToolButton* ContentHost::buttonOf(SlotCommand command) const {
   switch (command) {
-    case SlotCommand::Utf8: return w_.utf8;
-    case SlotCommand::Extract: return w_.bextract;
-    default: return nullptr;
+  case SlotCommand::Utf8:
+    return w_.utf8;
+  case SlotCommand::Extract:
+    return w_.bextract;
+  default:
+    return nullptr;
   }
 }
 
@@ -70,7 +73,9 @@ void ContentHost::setCurrentFile(const QString& path) { w_.CurrentFile = path; }
 
 void ContentHost::showInPane(QWidget* widget) { w_.pcontent->setCurrentWidget(widget); }
 
-bool ContentHost::inPane(const QWidget* widget) const { return w_.pcontent->currentWidget() == widget; }
+bool ContentHost::inPane(const QWidget* widget) const {
+  return w_.pcontent->currentWidget() == widget;
+}
 
 void ContentHost::takeFront(ContentSlot& slot, ViewerKind kind) {
   if (w_.frontSlot_ && w_.frontSlot_ != &slot) w_.frontSlot_->leave();
@@ -120,8 +125,9 @@ void ContentHost::showProgress(int percent) {
 
 void ContentHost::showBusyMessage(const QString& prefix, const QString& path) {
   StatusPanels* bar = w_.StatusBar1;
-  bar->showMessage(prefix + QFontMetrics(bar->font()).elidedText(path, Qt::ElideMiddle,
-                                                                 std::max(50, bar->width() - 120)));
+  bar->showMessage(prefix +
+                   QFontMetrics(bar->font())
+                       .elidedText(path, Qt::ElideMiddle, std::max(50, bar->width() - 120)));
   bar->repaint();
 }
 

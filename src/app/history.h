@@ -16,7 +16,8 @@ public:
   // Reads Item0, Item1, ... through `get` and stops at the first empty value.
   void load(const std::function<std::string(const std::string& name)>& get);
   // Writes every entry as "Item<i>" and the empty text under the remaining names to Item5.
-  void save(const std::function<void(const std::string& name, const std::string& value)>& put) const;
+  void save(
+      const std::function<void(const std::string& name, const std::string& value)>& put) const;
   void clear() { entries_.clear(); }
 
 private:

@@ -30,18 +30,17 @@ struct MainMenuItems {
           *SaveAs1 = nullptr, *Wrap1 = nullptr, *UTF81 = nullptr, *More1 = nullptr,
           *Less1 = nullptr, *ActualSize1 = nullptr, *AutoBestfit1 = nullptr, *Rotate1 = nullptr,
           *RorateLeft1 = nullptr, *UpDownmirror1 = nullptr, *LeftRightmirror1 = nullptr,
-          *SettoWallPaper1 = nullptr, *Centered1 = nullptr, *Tiled1 = nullptr,
-          *Streched1 = nullptr, *SaveasaJPEG1 = nullptr, *SaveasaBMP1 = nullptr,
-          *Addfiletoplaylist1 = nullptr, *ModifyPlayList1 = nullptr, *PlayPlayList1 = nullptr,
-          *Stopplay1 = nullptr, *Searchfiles1 = nullptr, *Copysearchedfilestonewfolder1 = nullptr,
-          *convert1 = nullptr, *Asciitable1 = nullptr, *ExtracttextfromPDF1 = nullptr,
-          *FileNamemanager1 = nullptr, *ConvertWAVtoMP31 = nullptr, *Extract1 = nullptr,
-          *FileTypeDictionary1 = nullptr, *SaveafileasHEXmode1 = nullptr,
-          *EditFolderList1 = nullptr, *Folders1 = nullptr, *Help2 = nullptr,
-          *OnlineHelp1 = nullptr, *GotoHomepage1 = nullptr, *Mailto1 = nullptr, *About1 = nullptr,
-          *menuPP1 = nullptr, *menuPP2 = nullptr, *menuPP3 = nullptr, *menuPP4 = nullptr,
-          *menuL1 = nullptr, *menuL2 = nullptr, *menuL3 = nullptr, *menuL4 = nullptr,
-          *menuL5 = nullptr, *Extract2 = nullptr;
+          *SettoWallPaper1 = nullptr, *Centered1 = nullptr, *Tiled1 = nullptr, *Streched1 = nullptr,
+          *SaveasaJPEG1 = nullptr, *SaveasaBMP1 = nullptr, *Addfiletoplaylist1 = nullptr,
+          *ModifyPlayList1 = nullptr, *PlayPlayList1 = nullptr, *Stopplay1 = nullptr,
+          *Searchfiles1 = nullptr, *Copysearchedfilestonewfolder1 = nullptr, *convert1 = nullptr,
+          *Asciitable1 = nullptr, *ExtracttextfromPDF1 = nullptr, *FileNamemanager1 = nullptr,
+          *ConvertWAVtoMP31 = nullptr, *Extract1 = nullptr, *FileTypeDictionary1 = nullptr,
+          *SaveafileasHEXmode1 = nullptr, *EditFolderList1 = nullptr, *Folders1 = nullptr,
+          *Help2 = nullptr, *OnlineHelp1 = nullptr, *GotoHomepage1 = nullptr, *Mailto1 = nullptr,
+          *About1 = nullptr, *menuPP1 = nullptr, *menuPP2 = nullptr, *menuPP3 = nullptr,
+          *menuPP4 = nullptr, *menuL1 = nullptr, *menuL2 = nullptr, *menuL3 = nullptr,
+          *menuL4 = nullptr, *menuL5 = nullptr, *Extract2 = nullptr;
 
   // The numbered groups, by number less one.
   std::array<QAction*, 3> modeItems() const { return {Normal1, Ascii1, Hex1}; }
@@ -49,7 +48,9 @@ struct MainMenuItems {
   std::array<QAction*, 4> viewItems() const { return {menuVV1, menuVV2, menuVV3, menuVV4}; }
   std::array<QAction*, 4> popupViewItems() const { return {menuPP1, menuPP2, menuPP3, menuPP4}; }
   std::array<QAction*, 5> layoutItems() const { return {menuV1, menuV2, menuV3, menuV4, menuV5}; }
-  std::array<QAction*, 5> popupLayoutItems() const { return {menuL1, menuL2, menuL3, menuL4, menuL5}; }
+  std::array<QAction*, 5> popupLayoutItems() const {
+    return {menuL1, menuL2, menuL3, menuL4, menuL5};
+  }
 };
 
 } // namespace quintex

@@ -190,7 +190,7 @@ void TForm1::buildContentPane() {
   hexSlot = new HexSlot(*contentHost_, this);
   archiveSlot = new ArchiveSlot(*contentHost_, this);
   slots_ = {textSlot, hexSlot, archiveSlot};
-  frontSlot_ = hexSlot;  // ViewerKind starts as the hex view's
+  frontSlot_ = hexSlot; // ViewerKind starts as the hex view's
 
   // Viewers not built yet hold their places as empty panes with their names; each becomes
   // the widget of its slot.
@@ -210,8 +210,8 @@ void TForm1::buildContentPane() {
   ScrollAvi->setWidget(named(new QWidget, "Panel1"));
 
   for (QWidget* w : {hexSlot->widget(), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
-                     static_cast<QWidget*>(sboximg), real, archiveSlot->widget(), textSlot->widget(),
-                     static_cast<QWidget*>(ScrollAvi)})
+                     static_cast<QWidget*>(sboximg), real, archiveSlot->widget(),
+                     textSlot->widget(), static_cast<QWidget*>(ScrollAvi)})
     pcontent->addWidget(w);
   pcontent->setCurrentWidget(textSlot->widget());
 }
@@ -220,13 +220,14 @@ void TForm1::createLivingDialogs() {
   // The dialogs that keep their state between uses exist from the start, in this order;
   // each tool fills its own.
   static constexpr const char* kNames[] = {
-      "TfrmSearchFiles", "TfrmCopy",    "TForm4",   "TForm5",      "TForm6",
+      "TfrmSearchFiles", "TfrmCopy",      "TForm4",  "TForm5",      "TForm6",
       "TfrmExtract",     "TfrmOverwrite", "TfrmPDF", "TfrmRenamer", "TFormWav2Mp3"};
   for (const char* name : kNames) {
     QDialog* d;
     if (qstrcmp(name, "TForm5") == 0) {
       d = Form5 = new TForm5(this);
-      connect(Form5, &TForm5::folderListChanged, this, [this] { guard([this] { RebuildFolderMenu(); }); });
+      connect(Form5, &TForm5::folderListChanged, this,
+              [this] { guard([this] { RebuildFolderMenu(); }); });
     } else if (qstrcmp(name, "TForm6") == 0) {
       d = Form6 = new TForm6(this);
       Form5->setAddDialog(Form6);

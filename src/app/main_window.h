@@ -49,7 +49,13 @@ class TextSlot;
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
-enum class WindowLayout { TreeListLeft = 1, TreeLeft = 2, ListLeft = 3, NoLeft = 4, OnlyContent = 5 };
+enum class WindowLayout {
+  TreeListLeft = 1,
+  TreeLeft = 2,
+  ListLeft = 3,
+  NoLeft = 4,
+  OnlyContent = 5
+};
 // The layout a number names, none for a number outside 1..5.
 std::optional<WindowLayout> windowLayoutOf(int number);
 
@@ -72,7 +78,7 @@ public:
   qint32 StartAnimation = 0;
   qint32 CloseAnimation = 0;
   QString BaseCaption;
-  HistoryList History;      // HistoryList of the design: newest first, at most six
+  HistoryList History; // HistoryList of the design: newest first, at most six
   bool SearchRunning = false;
   std::vector<std::string> FilterList;
   ListViewStyle ListViewMode = ListViewStyle::Unset;
@@ -80,7 +86,7 @@ public:
   float ZoomScale = 1.0f;
   qint32 ZoomIndex = -1;
   double ZoomLevels[20] = {};
-  AppSettings Settings;     // as read at start
+  AppSettings Settings; // as read at start
 
   // --- Controls ----------------------------------------------------------------------------
   QToolBar* ToolBar1 = nullptr;
@@ -112,21 +118,21 @@ public:
   QTimer* Timer1 = nullptr;
 
   MainMenuItems Menu;
-  QMenu* FileMenu = nullptr;  // Menu.File1
+  QMenu* FileMenu = nullptr; // Menu.File1
   // The Delete key of the text view: an action of the window with no menu item.
   QAction* DeleteText = nullptr;
 
   // The dialogs that live as long as the window, in the order they were created.
   std::vector<QPointer<QDialog>> LivingDialogs;
-  TForm5* Form5 = nullptr;  // folder list editor
-  TForm6* Form6 = nullptr;  // its add dialog
+  TForm5* Form5 = nullptr; // folder list editor
+  TForm6* Form6 = nullptr; // its add dialog
   TfrmExtract* frmExtract = nullptr;
   TfrmOverwrite* frmOverwrite = nullptr;
 
   // --- The content slots (their widgets are in pcontent) ----------------------------------
-  TextSlot* textSlot = nullptr;        // richedit: plain text, rich text, the PE report
-  HexSlot* hexSlot = nullptr;          // hexedit
-  ArchiveSlot* archiveSlot = nullptr;  // ListView1
+  TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
+  HexSlot* hexSlot = nullptr;         // hexedit
+  ArchiveSlot* archiveSlot = nullptr; // ListView1
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -172,7 +178,7 @@ public:
   void HistoryFileClick(QAction* item);
 
   // Folder browser
-  void SetTreePath(const QString& folder);   // throws "Error setting path: ..."
+  void SetTreePath(const QString& folder); // throws "Error setting path: ..."
   QString TreePath() const;
   // Full path of the entry selected in the file list, empty when none is.
   QString ListSelectedPath() const;
@@ -239,7 +245,7 @@ private:
   friend class ContentHost;
   std::unique_ptr<ContentHost> contentHost_;
   std::vector<ContentSlot*> slots_;
-  ContentSlot* frontSlot_ = nullptr;  // serves the Edit commands (ViewerKind's viewer)
+  ContentSlot* frontSlot_ = nullptr; // serves the Edit commands (ViewerKind's viewer)
 };
 
 } // namespace quintex

@@ -15,21 +15,27 @@
 
 namespace quintex {
 namespace {
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 } // namespace
 
 void TForm1::connectBrowser() {
   FolderBrowser* b = Browser;
   connect(b, &FolderBrowser::folderEntered, this, [this] { guard([this] { treeChange(); }); });
   connect(b, &FolderBrowser::fileSelected, this, [this] { guard([this] { listChange(); }); });
-  connect(b, &FolderBrowser::searchResultSelected, this, [this] { guard([this] { slistSelectItem(); }); });
+  connect(b, &FolderBrowser::searchResultSelected, this,
+          [this] { guard([this] { slistSelectItem(); }); });
   connect(b, &FolderBrowser::treeClicked, this, [this] { guard([this] { treeClick(); }); });
   connect(b, &FolderBrowser::columnClicked, this,
           [this](int column) { guard([&] { listColumnClick(column); }); });
-  connect(b, &FolderBrowser::entryActivated, this, [this](int row) { guard([&] { listActivated(row); }); });
+  connect(b, &FolderBrowser::entryActivated, this,
+          [this](int row) { guard([&] { listActivated(row); }); });
   connect(b, &FolderBrowser::upRequested, this, [this] { guard([this] { upClick(); }); });
-  connect(b, &FolderBrowser::refreshRequested, this, [this] { guard([this] { RefreshFileList(); }); });
-  connect(b, &FolderBrowser::failed, this, [this](const QString& message) { showErrorBox(this, message); });
+  connect(b, &FolderBrowser::refreshRequested, this,
+          [this] { guard([this] { RefreshFileList(); }); });
+  connect(b, &FolderBrowser::failed, this,
+          [this](const QString& message) { showErrorBox(this, message); });
   connect(filter, &QComboBox::activated, this, [this] { guard([this] { filterChange(); }); });
 
   auto onClick = [this](QToolButton* button, void (TForm1::*f)()) {
@@ -79,7 +85,8 @@ void TForm1::filterChange() {
   const int n = filter->currentIndex();
   // With no entry selected there is no pattern: the list shows everything.
   const bool hasPattern = n >= 0 && static_cast<std::size_t>(2 * n) < FilterList.size();
-  Browser->setFilter(hasPattern ? QString::fromStdString(FilterList[2 * n]) + "," : QStringLiteral("*.*,"));
+  Browser->setFilter(hasPattern ? QString::fromStdString(FilterList[2 * n]) + ","
+                                : QStringLiteral("*.*,"));
   showFileCount();
 }
 
@@ -133,7 +140,8 @@ void TForm1::ShowFileListsGrids1Click() { Browser->toggleGridLines(); }
 // --- Folders menu -----------------------------------------------------------------------------
 
 void TForm1::RebuildFolderMenu() {
-  const auto entries = favouriteEntries(readFolderList(QFile::encodeName(folderListFile()).toStdString()));
+  const auto entries =
+      favouriteEntries(readFolderList(QFile::encodeName(folderListFile()).toStdString()));
   QMenu* folders = Menu.Folders1Menu;
   for (QAction* a : folders->actions()) {
     folders->removeAction(a);
@@ -142,9 +150,11 @@ void TForm1::RebuildFolderMenu() {
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     // "&" would mark an access key: doubled, it shows as itself.
-    auto* item = new QAction(fromUtf8(favouriteMenuCaption(entries[i])).replace('&', QStringLiteral("&&")), folders);
+    auto* item = new QAction(
+        fromUtf8(favouriteMenuCaption(entries[i])).replace('&', QStringLiteral("&&")), folders);
     item->setObjectName(QStringLiteral("FolderItem%1").arg(i));
-    connect(item, &QAction::triggered, this, [this, item] { guard([this, item] { OpenFavouriteFolder(item); }); });
+    connect(item, &QAction::triggered, this,
+            [this, item] { guard([this, item] { OpenFavouriteFolder(item); }); });
     folders->addAction(item);
   }
 }
@@ -154,7 +164,7 @@ void TForm1::OpenFavouriteFolder(QAction* item) {
   const auto lines = readFolderList(QFile::encodeName(folderListFile()).toStdString());
   const auto i = static_cast<std::size_t>(position);
   if (position < 0 || 2 * i + 1 >= lines.size()) {
-    RebuildFolderMenu();  // the file lost the entry since the menu was built
+    RebuildFolderMenu(); // the file lost the entry since the menu was built
     return;
   }
   SetTreePath(fromUtf8(lines[2 * i + 1]));

@@ -27,8 +27,7 @@ void TForm1::connectContentSlots() {
   addAction(DeleteText);
 
   auto on = [this](QAction* item, void (TForm1::*f)()) {
-    connect(item, &QAction::triggered, this,
-            [this, f] { guard([this, f] { (this->*f)(); }); });
+    connect(item, &QAction::triggered, this, [this, f] { guard([this, f] { (this->*f)(); }); });
   };
   on(Menu.Find1, &TForm1::Find1Click);
   on(Menu.FindAgain1, &TForm1::FindAgain1Click);
@@ -64,9 +63,9 @@ void TForm1::runCommand(SlotCommand command) {
 
 void TForm1::updateEditActions() {
   // The commands whose state follows the view; the others are offered when a slot shows.
-  static constexpr SlotCommand kFollowing[] = {SlotCommand::Undo,  SlotCommand::Redo,   SlotCommand::Cut,
-                                               SlotCommand::Paste, SlotCommand::Save,   SlotCommand::SaveAs,
-                                               SlotCommand::Delete, SlotCommand::Copy};
+  static constexpr SlotCommand kFollowing[] = {
+      SlotCommand::Undo, SlotCommand::Redo,   SlotCommand::Cut,    SlotCommand::Paste,
+      SlotCommand::Save, SlotCommand::SaveAs, SlotCommand::Delete, SlotCommand::Copy};
   for (SlotCommand c : kFollowing) {
     const ContentSlot* slot = slotFor(c);
     contentHost_->setCommandEnabled(c, slot && slot->enabled(c));
@@ -114,7 +113,8 @@ void TForm1::SaveafileasHEXmode1Click() {
     return;
   }
   // The dialog opens in the shown file's folder and keeps the name chosen last.
-  const QString initial = QFileInfo(CurrentFile).path() + "/" + QFileInfo(LastHexDumpName).fileName();
+  const QString initial =
+      QFileInfo(CurrentFile).path() + "/" + QFileInfo(LastHexDumpName).fileName();
   const QString target = dialogs::saveFileName(this, QStringLiteral("Save as In hex mode"), initial,
                                                QStringLiteral("All(*.txt)"), QStringLiteral("txt"));
   if (target.isEmpty()) return;
@@ -124,14 +124,14 @@ void TForm1::SaveafileasHEXmode1Click() {
       QFile::encodeName(CurrentFile).toStdString(), QFile::encodeName(target).toStdString());
   QApplication::restoreOverrideCursor();
   switch (result.status) {
-    case viewers::HexDumpStatus::Ok:
-      dialogs::showMessage(this, QStringLiteral("Successful saved."));
-      break;
-    case viewers::HexDumpStatus::SourceNotOpened:
-      dialogs::showMessage(this, QStringLiteral("Failed to open this file!"));
-      break;
-    default:
-      throw std::runtime_error(result.message);
+  case viewers::HexDumpStatus::Ok:
+    dialogs::showMessage(this, QStringLiteral("Successful saved."));
+    break;
+  case viewers::HexDumpStatus::SourceNotOpened:
+    dialogs::showMessage(this, QStringLiteral("Failed to open this file!"));
+    break;
+  default:
+    throw std::runtime_error(result.message);
   }
 }
 

@@ -18,14 +18,19 @@
 namespace quintex {
 
 void TForm1::applyViewerCommandsDisabled() {
-  for (QAction* item : {Menu.Find1, Menu.FindAgain1, Menu.Copy1, Menu.SelectAll1, Menu.Wrap1,
-                        Menu.Font1, Menu.More1, Menu.Less1, Menu.ActualSize1, Menu.AutoBestfit1,
-                        Menu.Rotate1, Menu.RorateLeft1, Menu.UpDownmirror1, Menu.LeftRightmirror1,
-                        Menu.SettoWallPaper1, Menu.SaveasaJPEG1, Menu.SaveasaBMP1, Menu.UTF81,
-                        Menu.Extract1, Menu.Extract2})
+  for (QAction* item : {Menu.Find1,           Menu.FindAgain1,
+                        Menu.Copy1,           Menu.SelectAll1,
+                        Menu.Wrap1,           Menu.Font1,
+                        Menu.More1,           Menu.Less1,
+                        Menu.ActualSize1,     Menu.AutoBestfit1,
+                        Menu.Rotate1,         Menu.RorateLeft1,
+                        Menu.UpDownmirror1,   Menu.LeftRightmirror1,
+                        Menu.SettoWallPaper1, Menu.SaveasaJPEG1,
+                        Menu.SaveasaBMP1,     Menu.UTF81,
+                        Menu.Extract1,        Menu.Extract2})
     item->setEnabled(false);
-  for (QToolButton* b : {leftrightmirror, updownmirror, utf8, zoomout, zoomin, rorate, rotateleft,
-                         bextract})
+  for (QToolButton* b :
+       {leftrightmirror, updownmirror, utf8, zoomout, zoomin, rorate, rotateleft, bextract})
     b->setEnabled(false);
 }
 
@@ -34,9 +39,17 @@ void TForm1::ShowCurrentFile() {
   applyViewerCommandsDisabled();
   // An error a viewer does not catch leaves here: it is shown, and the history keeps no entry.
   switch (DisplayMode) {
-    case quintex::DisplayMode::Normal: ShowByExtension(); break;
-    case quintex::DisplayMode::Ascii: LastEntry = QStringLiteral("ShowAsText"); ShowAsText(); break;
-    case quintex::DisplayMode::Hex: LastEntry = QStringLiteral("ShowAsHex"); ShowAsHex(); break;
+  case quintex::DisplayMode::Normal:
+    ShowByExtension();
+    break;
+  case quintex::DisplayMode::Ascii:
+    LastEntry = QStringLiteral("ShowAsText");
+    ShowAsText();
+    break;
+  case quintex::DisplayMode::Hex:
+    LastEntry = QStringLiteral("ShowAsHex");
+    ShowAsHex();
+    break;
   }
   updateEditActions();
   AddToHistory(CurrentFile);
@@ -47,18 +60,22 @@ void TForm1::ShowByExtension() {
   const Dispatch d = dispatchFor(lowerExtension(QFile::encodeName(CurrentFile).toStdString()));
   LastEntry = QString::fromLatin1(entryName(d.entry));
   switch (d.entry) {
-    case ViewerEntry::RichText: ShowRichText(); return;
-    case ViewerEntry::Archive: ShowArchive(); return;
-    case ViewerEntry::PeReport: ShowPeReport(); return;
-    default:
-      // Viewers still to come show their files as text meanwhile.
-      LastEntry = QStringLiteral("ShowAsText");
-      ShowAsText();
-      return;
+  case ViewerEntry::RichText:
+    ShowRichText();
+    return;
+  case ViewerEntry::Archive:
+    ShowArchive();
+    return;
+  case ViewerEntry::PeReport:
+    ShowPeReport();
+    return;
+  default:
+    // Viewers still to come show their files as text meanwhile.
+    LastEntry = QStringLiteral("ShowAsText");
+    ShowAsText();
+    return;
   }
 }
-
-
 
 void TForm1::OpenFile(const QString& path) {
   const int slash = path.lastIndexOf('/');
@@ -85,8 +102,7 @@ void TForm1::slistSelectItem() {
   // What goes wrong while showing a search result is not reported.
   try {
     ShowCurrentFile();
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 void TForm1::SetDisplayMode(int mode) {

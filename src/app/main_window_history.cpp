@@ -27,9 +27,10 @@ void TForm1::AddToHistory(const QString& path) { History.add(path.toStdString())
 
 void TForm1::RebuildHistoryMenu() {
   QList<QAction*> items = FileMenu->actions();
-  for (int i = kFirstHistoryPosition; i < kFirstHistoryPosition + items.size() - kFixedFileItems; ++i) {
+  for (int i = kFirstHistoryPosition; i < kFirstHistoryPosition + items.size() - kFixedFileItems;
+       ++i) {
     FileMenu->removeAction(items[i]);
-    items[i]->setObjectName({});  // gone for findChild at once; deleted once its click returns
+    items[i]->setObjectName({}); // gone for findChild at once; deleted once its click returns
     items[i]->deleteLater();
   }
   QAction* exit = Menu.Exit1;
@@ -42,7 +43,8 @@ void TForm1::RebuildHistoryMenu() {
         FileMenu);
     item->setObjectName(QStringLiteral("HistoryItem%1").arg(i));
     item->setData(path);
-    connect(item, &QAction::triggered, this, [this, item] { guard([&] { HistoryFileClick(item); }); });
+    connect(item, &QAction::triggered, this,
+            [this, item] { guard([&] { HistoryFileClick(item); }); });
     FileMenu->insertAction(exit, item);
   }
   if (!entries.empty()) {

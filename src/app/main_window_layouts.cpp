@@ -40,36 +40,36 @@ void TForm1::SetLayout(WindowLayout value) {
     if (PanelRightTop->parentWidget() != Splitter3) Splitter3->insertWidget(0, PanelRightTop);
   };
   switch (value) {
-    case WindowLayout::TreeListLeft:  // Left: tree over list; right: content
-      PanelLeft->show();
-      tree->show();
-      listLeft();
-      PanelRightTop->show();
-      topPart(Splitter2, 200);
-      break;
-    case WindowLayout::TreeLeft:  // Left: tree; right: list over content (the designed arrangement)
-      PanelLeft->show();
-      tree->show();
-      listRight();
-      PanelRightTop->show();
-      topPart(Splitter3, 200);
-      break;
-    case WindowLayout::ListLeft:  // Left: list; right: content
-      PanelLeft->show();
-      tree->hide();
-      listLeft();
-      PanelRightTop->show();
-      break;
-    case WindowLayout::NoLeft:  // No left side; right: list over content
-      PanelLeft->hide();
-      listRight();
-      PanelRightTop->show();
-      topPart(Splitter3, 200);
-      break;
-    case WindowLayout::OnlyContent:  // Only the content; nothing moves
-      PanelLeft->hide();
-      PanelRightTop->hide();
-      break;
+  case WindowLayout::TreeListLeft: // Left: tree over list; right: content
+    PanelLeft->show();
+    tree->show();
+    listLeft();
+    PanelRightTop->show();
+    topPart(Splitter2, 200);
+    break;
+  case WindowLayout::TreeLeft: // Left: tree; right: list over content (the designed arrangement)
+    PanelLeft->show();
+    tree->show();
+    listRight();
+    PanelRightTop->show();
+    topPart(Splitter3, 200);
+    break;
+  case WindowLayout::ListLeft: // Left: list; right: content
+    PanelLeft->show();
+    tree->hide();
+    listLeft();
+    PanelRightTop->show();
+    break;
+  case WindowLayout::NoLeft: // No left side; right: list over content
+    PanelLeft->hide();
+    listRight();
+    PanelRightTop->show();
+    topPart(Splitter3, 200);
+    break;
+  case WindowLayout::OnlyContent: // Only the content; nothing moves
+    PanelLeft->hide();
+    PanelRightTop->hide();
+    break;
   }
 
   if (keep) {
@@ -81,6 +81,8 @@ void TForm1::SetLayout(WindowLayout value) {
   Menu.popupLayoutItems()[n - 1]->setChecked(true);
 }
 
-void TForm1::layoutClick() { SetLayout(static_cast<WindowLayout>(static_cast<int>(LayoutMode) % 5 + 1)); }
+void TForm1::layoutClick() {
+  SetLayout(static_cast<WindowLayout>(static_cast<int>(LayoutMode) % 5 + 1));
+}
 
 } // namespace quintex

@@ -31,7 +31,8 @@ void TForm1::FormShow() {
   BaseCaption = windowTitle();
   step([this] { LoadHistory(); });
   step([this] {
-    Settings = loadSettings(QFile::encodeName(dataPath(QStringLiteral("ini/config.ini"))).toStdString());
+    Settings =
+        loadSettings(QFile::encodeName(dataPath(QStringLiteral("ini/config.ini"))).toStdString());
     StartAnimation = Settings.inMode;
     CloseAnimation = Settings.outMode;
   });
@@ -56,11 +57,12 @@ void TForm1::FormShow() {
     if (const auto mode = listViewStyleOf(Settings.viewMode + 1)) SetListViewMode(*mode);
   });
   step([this] {
-    const auto lines =
-        loadFilterList(QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());
+    const auto lines = loadFilterList(
+        QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());
     FilterList = lines.value_or(std::vector<std::string>{});
     filter->clear();
-    for (const auto& text : filterComboTexts(FilterList)) filter->addItem(QString::fromStdString(text));
+    for (const auto& text : filterComboTexts(FilterList))
+      filter->addItem(QString::fromStdString(text));
     SelectFilter(Settings.filter);
   });
   // The playlist menu is built by its own subsystem when present.
@@ -110,7 +112,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
       return;
     }
   } else if (!closingAnimationDone_ && quintex::isAnimated(CloseAnimation) && isVisible()) {
-    event->ignore();  // a second close request while the animation plays
+    event->ignore(); // a second close request while the animation plays
     return;
   }
   QMainWindow::closeEvent(event);

@@ -23,9 +23,9 @@ namespace quintex {
 namespace {
 
 enum : unsigned {
-  kTop = 1,        // starts a top-level menu
-  kSub = 2,        // starts a submenu of the current menu
-  kEndSub = 4,     // ends the submenu
+  kTop = 1,    // starts a top-level menu
+  kSub = 2,    // starts a submenu of the current menu
+  kEndSub = 4, // ends the submenu
   kSeparator = 8,
   kCheckable = 16,
   kChecked = 32,
@@ -38,9 +38,9 @@ struct MenuRow {
   const char* name;
   const char* caption;
   const char* shortcut;
-  const char* group;  // radio group, or nullptr
-  QAction* MainMenuItems::*item;  // where the item goes, or nullptr (separators)
-  QMenu* MainMenuItems::*menu;    // where a menu or submenu goes, or nullptr
+  const char* group;             // radio group, or nullptr
+  QAction* MainMenuItems::*item; // where the item goes, or nullptr (separators)
+  QMenu* MainMenuItems::*menu;   // where a menu or submenu goes, or nullptr
 };
 
 // clang-format off
@@ -255,7 +255,6 @@ void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
 
 } // namespace
 
-
 void TForm1::buildToolBar() {
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -359,9 +358,8 @@ void TForm1::buildMenus() {
   on(Menu.Help2, [] { shellOpen(dataPath(QStringLiteral("help/help.htm"))); });
   on(Menu.OnlineHelp1, [] { shellOpen(QString::fromLatin1(product::kSupportPage)); });
   on(Menu.GotoHomepage1, [] { shellOpen(QString::fromLatin1(product::kHomePage)); });
-  on(Menu.Mailto1, [] {
-    shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportMail));
-  });
+  on(Menu.Mailto1,
+     [] { shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(product::kSupportMail)); });
   on(Menu.config2, [this] { config2Click(); });
   on(Menu.EditFolderList1, [this] { EditFolderList1Click(); });
   on(Menu.SaveafileasHEXmode1, [this] { SaveafileasHEXmode1Click(); });

@@ -14,12 +14,9 @@ struct Field {
 
 // In the order the settings dialog writes them.
 constexpr Field kFields[] = {
-    {"IniDir", &AppSettings::iniDir, nullptr, 0},
-    {"SortBy", nullptr, &AppSettings::sortBy, 0},
-    {"ViewMode", nullptr, &AppSettings::viewMode, 0},
-    {"Layout", nullptr, &AppSettings::layout, 1},
-    {"Filter", nullptr, &AppSettings::filter, 0},
-    {"INMode", nullptr, &AppSettings::inMode, 1},
+    {"IniDir", &AppSettings::iniDir, nullptr, 0},     {"SortBy", nullptr, &AppSettings::sortBy, 0},
+    {"ViewMode", nullptr, &AppSettings::viewMode, 0}, {"Layout", nullptr, &AppSettings::layout, 1},
+    {"Filter", nullptr, &AppSettings::filter, 0},     {"INMode", nullptr, &AppSettings::inMode, 1},
     {"OUTMode", nullptr, &AppSettings::outMode, 1},
 };
 
@@ -35,8 +32,10 @@ AppSettings loadSettings(const std::string& configPath) {
   const IniFile ini(configPath);
   AppSettings s;
   for (const auto& f : kFields) {
-    if (f.number) s.*f.number = ini.readInteger(kSettingsSection, f.key, f.fallback);
-    else s.*f.text = ini.readString(kSettingsSection, f.key, {});
+    if (f.number)
+      s.*f.number = ini.readInteger(kSettingsSection, f.key, f.fallback);
+    else
+      s.*f.text = ini.readString(kSettingsSection, f.key, {});
   }
   return s;
 }
@@ -44,8 +43,10 @@ AppSettings loadSettings(const std::string& configPath) {
 void saveSettings(const std::string& configPath, const AppSettings& settings) {
   IniFile ini(configPath);
   for (const auto& f : kFields) {
-    if (f.number) ini.writeInteger(kSettingsSection, f.key, settings.*f.number);
-    else ini.writeString(kSettingsSection, f.key, settings.*f.text);
+    if (f.number)
+      ini.writeInteger(kSettingsSection, f.key, settings.*f.number);
+    else
+      ini.writeString(kSettingsSection, f.key, settings.*f.text);
   }
   ini.save();
 }

@@ -10,13 +10,13 @@ namespace quintex {
 struct AppSettings {
   AppSettings();
 
-  std::string iniDir;         // "IniDir": folder the tree moves to at start; empty = root
-  std::int32_t sortBy;    // "SortBy": 0 Name, 1 Size, 2 Type, 3 Modify date
-  std::int32_t viewMode;  // "ViewMode": 0 Details, 1 List, 2 Large Icon, 3 Small Icon
-  std::int32_t layout;    // "Layout": 0..4
-  std::int32_t filter;    // "Filter": index into the filter list
-  std::int32_t inMode;    // "INMode": opening animation 0..4
-  std::int32_t outMode;   // "OUTMode": closing animation 0..4
+  std::string iniDir;    // "IniDir": folder the tree moves to at start; empty = root
+  std::int32_t sortBy;   // "SortBy": 0 Name, 1 Size, 2 Type, 3 Modify date
+  std::int32_t viewMode; // "ViewMode": 0 Details, 1 List, 2 Large Icon, 3 Small Icon
+  std::int32_t layout;   // "Layout": 0..4
+  std::int32_t filter;   // "Filter": index into the filter list
+  std::int32_t inMode;   // "INMode": opening animation 0..4
+  std::int32_t outMode;  // "OUTMode": closing animation 0..4
 };
 
 inline constexpr const char* kSettingsSection = "IniParas";

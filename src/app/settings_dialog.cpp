@@ -26,7 +26,9 @@
 namespace quintex {
 namespace {
 
-std::string configFile() { return QFile::encodeName(dataPath(QStringLiteral("ini/config.ini"))).toStdString(); }
+std::string configFile() {
+  return QFile::encodeName(dataPath(QStringLiteral("ini/config.ini"))).toStdString();
+}
 
 const QStringList kAnimations = {"No Animate", "From center to border", "Left-top to Right-bottom",
                                  "Left to right", "Top to bottom"};
@@ -100,8 +102,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   generalColumn->addStretch(1);
 
   QWidget* animate = page(PageControl1, "TabSheet2", QStringLiteral("Animate"));
-  inmode = new RadioGroup(QStringLiteral("inmode"), QStringLiteral("Animate when started"), kAnimations, animate);
-  outmode = new RadioGroup(QStringLiteral("outmode"), QStringLiteral("Animate when closed"), kAnimations, animate);
+  inmode = new RadioGroup(QStringLiteral("inmode"), QStringLiteral("Animate when started"),
+                          kAnimations, animate);
+  outmode = new RadioGroup(QStringLiteral("outmode"), QStringLiteral("Animate when closed"),
+                           kAnimations, animate);
   auto* animateRow = new QHBoxLayout(animate);
   animateRow->addWidget(inmode);
   animateRow->addWidget(outmode);
@@ -116,10 +120,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   viewRow->addWidget(sortby);
 
   QWidget* layoutPage = page(PageControl1, "TabSheet4", QStringLiteral("Layout"));
-  layout = new RadioGroup(QStringLiteral("layout"), QStringLiteral("Layout"),
-                          {"Left:Tree+List   Right:Content", "Left:Tree   Right:List+Content",
-                           "Left:List   Right:Content", "Left:None   Right:List+Content", "Only Content"},
-                          layoutPage);
+  layout = new RadioGroup(
+      QStringLiteral("layout"), QStringLiteral("Layout"),
+      {"Left:Tree+List   Right:Content", "Left:Tree   Right:List+Content",
+       "Left:List   Right:Content", "Left:None   Right:List+Content", "Only Content"},
+      layoutPage);
   layout->setItemIndex(1);
   (new QVBoxLayout(layoutPage))->addWidget(layout);
 
@@ -137,8 +142,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   main->addWidget(PageControl1, 1);
   main->addLayout(buttons);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button2Click(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 
   resize(383, 253);
@@ -161,7 +168,8 @@ void TForm3::FormShow() {
   layout->setItemIndex(s.layout);
   inmode->setItemIndex(s.inMode);
   outmode->setItemIndex(s.outMode);
-  const auto lines = loadFilterList(QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());
+  const auto lines = loadFilterList(
+      QFile::encodeName(dataPath(QStringLiteral("ini/filefilter.txt"))).toStdString());
   filter->clear();
   for (const auto& text : filterComboTexts(lines.value_or(std::vector<std::string>{})))
     filter->addItem(QString::fromStdString(text));
@@ -171,7 +179,7 @@ void TForm3::FormShow() {
 void TForm3::Button1Click() {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   const auto folder = dialogs::pickFolder(this, QStringLiteral("Please select directory"),
-                                 QDir(desktop).exists() ? desktop : QDir::homePath());
+                                          QDir(desktop).exists() ? desktop : QDir::homePath());
   if (!folder) return;
   // A folder that ends in "/" already (the root) gets no second one.
   Edit1->setText(folder->endsWith('/') ? *folder : *folder + '/');

@@ -34,8 +34,10 @@ void StatusPanels::setPanel(int panel, const QString& text) {
   l->setText(text);
   const int width = parentWidget() ? parentWidget()->fontMetrics().horizontalAdvance(text) + 20
                                    : l->fontMetrics().horizontalAdvance(text) + 20;
-  if (panel == kPanelCount - 1) l->setMinimumWidth(width);
-  else l->setFixedWidth(width);
+  if (panel == kPanelCount - 1)
+    l->setMinimumWidth(width);
+  else
+    l->setFixedWidth(width);
 }
 
 void StatusPanels::setPanelTextOnly(int panel, const QString& text) {

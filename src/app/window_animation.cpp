@@ -12,11 +12,16 @@ QRect revealedRect(int mode, int w, int h, double progress) {
   const int pw = static_cast<int>(w * progress + 0.5);
   const int ph = static_cast<int>(h * progress + 0.5);
   switch (mode) {
-    case 1: return QRect((w - pw) / 2, (h - ph) / 2, pw, ph);
-    case 2: return QRect(0, 0, pw, ph);
-    case 3: return QRect(0, 0, pw, h);
-    case 4: return QRect(0, 0, w, ph);
-    default: return QRect(0, 0, w, h);
+  case 1:
+    return QRect((w - pw) / 2, (h - ph) / 2, pw, ph);
+  case 2:
+    return QRect(0, 0, pw, ph);
+  case 3:
+    return QRect(0, 0, pw, h);
+  case 4:
+    return QRect(0, 0, w, ph);
+  default:
+    return QRect(0, 0, w, h);
   }
 }
 

@@ -15,10 +15,10 @@ struct ColumnInfo {
 };
 
 constexpr ColumnInfo kColumns[ArchiveListModel::ColumnCount] = {
-    {"Filename", 120, false}, {"File Type", 120, false}, {"Packed", 75, true},
-    {"Unpacked", 75, true},   {"Ratio", 70, false},      {"Folder", 150, false},
-    {"Date / Time", 100, false}, {"Attr", 60, false},    {"CRC", 90, false},
-    {"File Offset", 80, true}, {"Encrypted", 60, false}, {"File Comment", 120, false},
+    {"Filename", 120, false},    {"File Type", 120, false}, {"Packed", 75, true},
+    {"Unpacked", 75, true},      {"Ratio", 70, false},      {"Folder", 150, false},
+    {"Date / Time", 100, false}, {"Attr", 60, false},       {"CRC", 90, false},
+    {"File Offset", 80, true},   {"Encrypted", 60, false},  {"File Comment", 120, false},
     {"Method", 90, false},
 };
 
@@ -34,12 +34,14 @@ QString dateSeparator() {
 
 std::string_view captionOf(const std::string& name) {
   const auto slash = name.rfind('/');
-  return slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
+  return slash == std::string::npos ? std::string_view(name)
+                                    : std::string_view(name).substr(slash + 1);
 }
 
 std::string_view folderOf(const std::string& name) {
   const auto slash = name.rfind('/');
-  return slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash + 1);
+  return slash == std::string::npos ? std::string_view()
+                                    : std::string_view(name).substr(0, slash + 1);
 }
 
 int compareText(std::string_view a, std::string_view b) {
@@ -89,19 +91,32 @@ QString ArchiveListModel::cellText(int r, int column) const {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
   };
   switch (column) {
-    case Filename: return utf8(captionOf(m.name));
-    case FileType: return utf8(m.fileType);
-    case Packed: return QString::number(m.packed);
-    case Unpacked: return QString::number(m.unpacked);
-    case Ratio: return QString::number(m.ratio) + QLatin1Char('%');
-    case Folder: return utf8(folderOf(m.name));
-    case DateTime: return archiveDateText(m.date);
-    case Attr: return utf8(m.attrText) + QStringLiteral(" (") + QString::number(m.attr) + QLatin1Char(')');
-    case Crc: return QStringLiteral("%1").arg(m.crc, 8, 16, QLatin1Char('0')).toUpper();
-    case FileOffset: return QString::number(m.offset);
-    case Encrypted: return m.encrypted ? QStringLiteral("Yes") : QStringLiteral("No");
-    case FileComment: return utf8(m.comment);
-    case Method: return utf8(m.method);
+  case Filename:
+    return utf8(captionOf(m.name));
+  case FileType:
+    return utf8(m.fileType);
+  case Packed:
+    return QString::number(m.packed);
+  case Unpacked:
+    return QString::number(m.unpacked);
+  case Ratio:
+    return QString::number(m.ratio) + QLatin1Char('%');
+  case Folder:
+    return utf8(folderOf(m.name));
+  case DateTime:
+    return archiveDateText(m.date);
+  case Attr:
+    return utf8(m.attrText) + QStringLiteral(" (") + QString::number(m.attr) + QLatin1Char(')');
+  case Crc:
+    return QStringLiteral("%1").arg(m.crc, 8, 16, QLatin1Char('0')).toUpper();
+  case FileOffset:
+    return QString::number(m.offset);
+  case Encrypted:
+    return m.encrypted ? QStringLiteral("Yes") : QStringLiteral("No");
+  case FileComment:
+    return utf8(m.comment);
+  case Method:
+    return utf8(m.method);
   }
   return {};
 }
@@ -110,7 +125,8 @@ QVariant ArchiveListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role == Qt::DisplayRole) return cellText(index.row(), index.column());
   if (role == Qt::TextAlignmentRole)
-    return QVariant((kColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return QVariant((kColumns[index.column()].right ? Qt::AlignRight : Qt::AlignLeft) |
+                    Qt::AlignVCenter);
   return {};
 }
 
@@ -127,19 +143,32 @@ void ArchiveListModel::sortRows(int column, bool ascending) {
   // "Date / Time" by the member's date itself.
   auto compare = [column](const ArchiveRow& a, const ArchiveRow& b) -> int {
     switch (column) {
-      case Filename: return compareText(captionOf(a.name), captionOf(b.name));
-      case Packed: return compareNumbers(a.packed, b.packed);
-      case Unpacked: return compareNumbers(a.unpacked, b.unpacked);
-      case FileOffset: return compareNumbers(a.offset, b.offset);
-      case Ratio: return compareNumbers(a.ratio, b.ratio);
-      case DateTime: return compareNumbers(a.date, b.date);
-      case Attr: return compareNumbers(a.attr, b.attr);
-      case FileType: return compareText(a.fileType, b.fileType);
-      case Folder: return compareText(folderOf(a.name), folderOf(b.name));
-      case Crc: return compareNumbers(a.crc, b.crc);
-      case Encrypted: return compareNumbers(a.encrypted, b.encrypted);  // "No" before "Yes"
-      case FileComment: return compareText(a.comment, b.comment);
-      case Method: return compareText(a.method, b.method);
+    case Filename:
+      return compareText(captionOf(a.name), captionOf(b.name));
+    case Packed:
+      return compareNumbers(a.packed, b.packed);
+    case Unpacked:
+      return compareNumbers(a.unpacked, b.unpacked);
+    case FileOffset:
+      return compareNumbers(a.offset, b.offset);
+    case Ratio:
+      return compareNumbers(a.ratio, b.ratio);
+    case DateTime:
+      return compareNumbers(a.date, b.date);
+    case Attr:
+      return compareNumbers(a.attr, b.attr);
+    case FileType:
+      return compareText(a.fileType, b.fileType);
+    case Folder:
+      return compareText(folderOf(a.name), folderOf(b.name));
+    case Crc:
+      return compareNumbers(a.crc, b.crc);
+    case Encrypted:
+      return compareNumbers(a.encrypted, b.encrypted); // "No" before "Yes"
+    case FileComment:
+      return compareText(a.comment, b.comment);
+    case Method:
+      return compareText(a.method, b.method);
     }
     return 0;
   };

@@ -10,14 +10,14 @@
 namespace quintex {
 
 struct ArchiveRow {
-  std::string name;          // the member's whole name, UTF-8, "/" between folders
-  std::string fileType;      // the type name shown for it
+  std::string name;     // the member's whole name, UTF-8, "/" between folders
+  std::string fileType; // the type name shown for it
   std::uint64_t packed = 0;
   std::uint64_t unpacked = 0;
   std::uint32_t ratio = 0;
-  double date = 0;           // days since 30 December 1899
+  double date = 0; // days since 30 December 1899
   std::uint32_t attr = 0;
-  std::string attrText;      // the attribute letters
+  std::string attrText; // the attribute letters
   std::uint32_t crc = 0;
   std::int64_t offset = 0;
   bool encrypted = false;
@@ -29,8 +29,20 @@ class ArchiveListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   enum Column {
-    Filename, FileType, Packed, Unpacked, Ratio, Folder, DateTime, Attr, Crc, FileOffset,
-    Encrypted, FileComment, Method, ColumnCount
+    Filename,
+    FileType,
+    Packed,
+    Unpacked,
+    Ratio,
+    Folder,
+    DateTime,
+    Attr,
+    Crc,
+    FileOffset,
+    Encrypted,
+    FileComment,
+    Method,
+    ColumnCount
   };
 
   explicit ArchiveListModel(QObject* parent = nullptr);

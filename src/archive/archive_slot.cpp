@@ -33,9 +33,12 @@ namespace {
 // The extractor takes FileSpec entries as masks, so a selected name holding "*" or "?" would
 // also extract unselected members it happens to match. Those members are excluded by name
 // (an exclusion without mask characters matches only its own name, up to case).
-std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, const QModelIndexList& selected,
+std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model,
+                                              const QModelIndexList& selected,
                                               const std::vector<std::string>& fileSpec) {
-  auto hasMaskChars = [](const std::string& s) { return s.find_first_of("*?") != std::string::npos; };
+  auto hasMaskChars = [](const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+  };
   auto base = [](const std::string& s) {
     const auto slash = s.rfind('/');
     return slash == std::string::npos ? s : s.substr(slash + 1);
@@ -56,10 +59,10 @@ std::vector<std::string> unselectedLookalikes(const ArchiveListModel& model, con
     if (hasMaskChars(name)) continue;
     bool lookalike = false;
     for (const std::string& m : masks)
-      lookalike = lookalike || archive::maskMatches(m, name) || archive::maskMatches(m, base(name)) ||
-                  archive::maskMatches(base(m), base(name));
+      lookalike = lookalike || archive::maskMatches(m, name) ||
+                  archive::maskMatches(m, base(name)) || archive::maskMatches(base(m), base(name));
     if (!lookalike) continue;
-    bool clashes = false;  // excluding it would also exclude a selected name
+    bool clashes = false; // excluding it would also exclude a selected name
     for (const std::string& s : fileSpec) clashes = clashes || sameNoCase(s, name);
     if (!clashes) out.push_back(name);
   }
@@ -88,19 +91,21 @@ ArchiveSlot::ArchiveSlot(SlotHost& host, QObject* parent) : QObject(parent), hos
     clock.start();
   };
   // The desktop's type names, looked up once per extension.
-  ArcReader1->TypeNameFunction = [cache = QHash<QString, std::string>()](const std::string& name) mutable {
-    const QString n = QString::fromStdString(name);
-    const int dot = n.lastIndexOf('.');
-    const QString ext = dot < 0 || n.indexOf('/', dot) >= 0 ? QString() : n.mid(dot).toLower();
-    if (ext.isEmpty()) return std::string();
-    auto it = cache.find(ext);
-    if (it == cache.end()) {
-      static const QMimeDatabase db;
-      const QMimeType t = db.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
-      it = cache.insert(ext, t.isDefault() ? std::string() : t.comment().toStdString());
-    }
-    return *it;
-  };
+  ArcReader1->TypeNameFunction =
+      [cache = QHash<QString, std::string>()](const std::string& name) mutable {
+        const QString n = QString::fromStdString(name);
+        const int dot = n.lastIndexOf('.');
+        const QString ext = dot < 0 || n.indexOf('/', dot) >= 0 ? QString() : n.mid(dot).toLower();
+        if (ext.isEmpty()) return std::string();
+        auto it = cache.find(ext);
+        if (it == cache.end()) {
+          static const QMimeDatabase db;
+          const QMimeType t =
+              db.mimeTypeForFile(QStringLiteral("x") + ext, QMimeDatabase::MatchExtension);
+          it = cache.insert(ext, t.isDefault() ? std::string() : t.comment().toStdString());
+        }
+        return *it;
+      };
 
   ListView1Model = new ArchiveListModel(ListView1);
   ListView1->setModel(ListView1Model);
@@ -137,10 +142,11 @@ void ArchiveSlot::setDialogs(TfrmExtract* extract, TfrmOverwrite* overwrite) {
   // The run happens inside the signal's emission: nothing may escape into Qt from there.
   connect(extract, &TfrmExtract::extractChosen, this,
           [this](const ExtractChoice& choice) { host_.guard([&] { extractWith(choice); }); });
-  connect(overwrite, &TfrmOverwrite::answered, this, [this](TfrmOverwrite::Result answer, bool dontAsk) {
-    overwriteAnswer_ = answer;
-    overwriteDontAsk_ = dontAsk;
-  });
+  connect(overwrite, &TfrmOverwrite::answered, this,
+          [this](TfrmOverwrite::Result answer, bool dontAsk) {
+            overwriteAnswer_ = answer;
+            overwriteDontAsk_ = dontAsk;
+          });
 }
 
 void ArchiveSlot::setContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -234,7 +240,8 @@ TCustomExtractor* ArchiveSlot::extractorFor(int arcType) {
     std::unique_ptr<TCustomExtractor> made = e->makeExtractor();
     if (!made) return nullptr;
     bindExtractor(*made);
-    extractors_.emplace_back(e->windowExtractor, std::shared_ptr<TCustomExtractor>(std::move(made)));
+    extractors_.emplace_back(e->windowExtractor,
+                             std::shared_ptr<TCustomExtractor>(std::move(made)));
     return extractors_.back().second.get();
   }
   return nullptr;
@@ -250,13 +257,12 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
     // UnZIP1Begin: the target in the status bar, shortened in the middle to fit.
     host_.showBusyMessage(QStringLiteral("Extracting: "), QFile::decodeName(fileName.c_str()));
   };
-  x.OnProgress = [this](TCustomExtractor&, int, int byArchive) {
-    host_.showProgress(byArchive);
-  };
+  x.OnProgress = [this](TCustomExtractor&, int, int byArchive) { host_.showProgress(byArchive); };
   x.OnEnd = [this](TCustomExtractor&, const std::string& fileName, bool crcPass) {
     if (!crcPass)
-      dialogs::showMessage(host_.dialogParent(), QFile::decodeName(fileName.c_str()) +
-                                     QStringLiteral("\nExtract failed\n\nOnEnd Event..."));
+      dialogs::showMessage(host_.dialogParent(),
+                           QFile::decodeName(fileName.c_str()) +
+                               QStringLiteral("\nExtract failed\n\nOnEnd Event..."));
   };
   x.OnFileExists = [this](TCustomExtractor& sender, const std::string& fileName, std::string&,
                           archive::TOverwriteMode& mode) {
@@ -279,8 +285,9 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
   };
   x.OnGetPassword = [this](TCustomExtractor&, const std::string&, std::string& password,
                            archive::ZipKeys&, archive::ZipKeys&, bool& tryAgain) {
-    const auto entered = dialogs::askPassword(host_.dialogParent(), QStringLiteral("Encrypted file..."),
-                                              QStringLiteral("Enter password"));
+    const auto entered =
+        dialogs::askPassword(host_.dialogParent(), QStringLiteral("Encrypted file..."),
+                             QStringLiteral("Enter password"));
     if (!entered) {
       tryAgain = false;
       return;
@@ -296,7 +303,8 @@ void ArchiveSlot::extract() {
   // One extraction or listing at a time: the engine's decoder state is shared.
   if (extracting_ || reading_) return;
   if (!CurrentExtractor)
-    frmExtract_->SetDirectory(QFileInfo(QFile::decodeName(ArcReader1->ArchiveFile().c_str())).absolutePath());
+    frmExtract_->SetDirectory(
+        QFileInfo(QFile::decodeName(ArcReader1->ArchiveFile().c_str())).absolutePath());
   frmExtract_->SetHasSelection(ListView1->selectionModel()->hasSelection());
   // "&Extract" goes on in extractWith(); a cancel ends here.
   frmExtract_->run();
@@ -310,7 +318,8 @@ void ArchiveSlot::extractWith(const ExtractChoice& choice) {
 
   TCustomExtractor* x = extractorFor(ArcReader1->ArcType());
   if (!x) {
-    dialogs::showMessage(host_.dialogParent(), QStringLiteral("Extract not supported for this filetype"));
+    dialogs::showMessage(host_.dialogParent(),
+                         QStringLiteral("Extract not supported for this filetype"));
     return;
   }
   CurrentExtractor = x;
@@ -336,11 +345,12 @@ void ArchiveSlot::extractWith(const ExtractChoice& choice) {
       if (ArcReader1->ArcType() == archive::atCab) {
         go = QMessageBox::warning(
                  host_.dialogParent(), QStringLiteral("Quintex"),
-                 QStringLiteral("If extracting more than a single file... because of CABs continuous "
-                                "compressed stream method, it is much faster to decompress all "
-                                "files from the archive and then delete from disk those you "
-                                "do not wish to keep.  For more info on CAB files, see the "
-                                "documentation on TUnCAB.\nCancel operation?"),
+                 QStringLiteral(
+                     "If extracting more than a single file... because of CABs continuous "
+                     "compressed stream method, it is much faster to decompress all "
+                     "files from the archive and then delete from disk those you "
+                     "do not wish to keep.  For more info on CAB files, see the "
+                     "documentation on TUnCAB.\nCancel operation?"),
                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes;
       }
       if (go) {
@@ -349,7 +359,8 @@ void ArchiveSlot::extractWith(const ExtractChoice& choice) {
         std::sort(sorted.begin(), sorted.end(),
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         // The row's whole stored name: its folder followed by its caption.
-        for (const QModelIndex& r : sorted) x->FileSpec.push_back(ListView1Model->row(r.row()).name);
+        for (const QModelIndex& r : sorted)
+          x->FileSpec.push_back(ListView1Model->row(r.row()).name);
         x->ExcludeSpec = unselectedLookalikes(*ListView1Model, sorted, x->FileSpec);
         x->Extract();
         x->ExcludeSpec.clear();

@@ -19,7 +19,7 @@ namespace quintex {
 namespace archive {
 class TArcReader;
 class TCustomExtractor;
-}
+} // namespace archive
 
 class ArchiveListModel;
 struct ExtractChoice;
@@ -72,7 +72,7 @@ private:
   int overwriteAnswer_ = 0;
   bool overwriteDontAsk_ = false;
   bool reading_ = false;
-  QString pendingArchive_;  // selected while another listing or an extraction ran
+  QString pendingArchive_; // selected while another listing or an extraction ran
   bool closeAfterListing_ = false;
   bool extracting_ = false;
   bool closeAfterExtract_ = false;

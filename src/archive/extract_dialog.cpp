@@ -81,7 +81,8 @@ TfrmExtract::TfrmExtract(QWidget* parent) : QDialog(parent) {
   right->addWidget(CheckBox2);
   right->addWidget(new QLabel(QStringLiteral("DateAttribute:"), this));
   ComboBox1 = new QComboBox(this);
-  ComboBox1->addItems({QStringLiteral("FileDate"), QStringLiteral("SystemDate"), QStringLiteral("MaxFileDate")});
+  ComboBox1->addItems(
+      {QStringLiteral("FileDate"), QStringLiteral("SystemDate"), QStringLiteral("MaxFileDate")});
   ComboBox1->setCurrentIndex(0);
   right->addWidget(ComboBox1);
   right->addStretch(1);
@@ -166,10 +167,12 @@ void TfrmExtract::BitBtn1Click() {
 }
 
 void TfrmExtract::Button3Click() {
-  const auto name = dialogs::askText(this, QStringLiteral("Create New Folder"),
-                                     QStringLiteral("New folder name:"), QStringLiteral("NewFolder"));
+  const auto name =
+      dialogs::askText(this, QStringLiteral("Create New Folder"),
+                       QStringLiteral("New folder name:"), QStringLiteral("NewFolder"));
   if (!name || name->isEmpty()) return;
-  const QString base = directory_ + (directory_.endsWith('/') ? QString() : QStringLiteral("/")) + *name;
+  const QString base =
+      directory_ + (directory_.endsWith('/') ? QString() : QStringLiteral("/")) + *name;
   // Numbered from the base name: NewFolder, NewFolder1, NewFolder2, ...
   QString path = base;
   for (int n = 1; QFileInfo::exists(path); ++n) path = base + QString::number(n);

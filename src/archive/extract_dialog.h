@@ -19,11 +19,11 @@ namespace quintex {
 
 // What "&Extract" was pressed with.
 struct ExtractChoice {
-  QString destination;            // an existing folder
-  bool selectedFiles = false;     // "&Selected Files" rather than "&All Files"
-  bool restoreFolders = true;     // "&Restore Original Folders"
-  bool confirmOverwrites = true;  // "&Confirm file overwrites"
-  int dateAttribute = 0;          // DateAttribute's index: FileDate, SystemDate, MaxFileDate
+  QString destination;           // an existing folder
+  bool selectedFiles = false;    // "&Selected Files" rather than "&All Files"
+  bool restoreFolders = true;    // "&Restore Original Folders"
+  bool confirmOverwrites = true; // "&Confirm file overwrites"
+  int dateAttribute = 0;         // DateAttribute's index: FileDate, SystemDate, MaxFileDate
 };
 
 class TfrmExtract : public QDialog {
@@ -34,16 +34,16 @@ public:
   QLabel* Label2 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QLabel* Label1 = nullptr;
-  QTreeView* DirectoryListBox1 = nullptr;  // the folder tree (in place of drive and folder lists)
-  QListView* FileListBox1 = nullptr;       // the files of the chosen folder
-  QPushButton* BitBtn1 = nullptr;          // "&Extract"
-  QPushButton* BitBtn2 = nullptr;          // cancel
-  QPushButton* Button3 = nullptr;          // "&New Folder"
-  QRadioButton* SelectedFiles = nullptr;   // RadioGroup1, index 0
-  QRadioButton* AllFiles = nullptr;        // RadioGroup1, index 1
-  QCheckBox* CheckBox1 = nullptr;          // "&Restore Original Folders"
-  QCheckBox* CheckBox2 = nullptr;          // "&Confirm file overwrites"
-  QComboBox* ComboBox1 = nullptr;          // DateAttribute
+  QTreeView* DirectoryListBox1 = nullptr; // the folder tree (in place of drive and folder lists)
+  QListView* FileListBox1 = nullptr;      // the files of the chosen folder
+  QPushButton* BitBtn1 = nullptr;         // "&Extract"
+  QPushButton* BitBtn2 = nullptr;         // cancel
+  QPushButton* Button3 = nullptr;         // "&New Folder"
+  QRadioButton* SelectedFiles = nullptr;  // RadioGroup1, index 0
+  QRadioButton* AllFiles = nullptr;       // RadioGroup1, index 1
+  QCheckBox* CheckBox1 = nullptr;         // "&Restore Original Folders"
+  QCheckBox* CheckBox2 = nullptr;         // "&Confirm file overwrites"
+  QComboBox* ComboBox1 = nullptr;         // DateAttribute
 
   // Whether the archive list has a selected row (decides the choice on activation, and
   // whether "&Selected Files" may be chosen); set before run().

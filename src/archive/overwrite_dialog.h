@@ -17,9 +17,9 @@ public:
   explicit TfrmOverwrite(QWidget* parent = nullptr);
 
   QLabel* Label1 = nullptr;
-  QPushButton* BitBtn2 = nullptr;  // "&No"
-  QPushButton* BitBtn1 = nullptr;  // "&Yes"
-  QCheckBox* CheckBox1 = nullptr;  // "Don't ask again"
+  QPushButton* BitBtn2 = nullptr; // "&No"
+  QPushButton* BitBtn1 = nullptr; // "&Yes"
+  QCheckBox* CheckBox1 = nullptr; // "Don't ask again"
 
   // Replaces the modal loop (tests): receives the dialog after its activation.
   static std::function<int(TfrmOverwrite&)> ExecHook;

@@ -21,7 +21,9 @@ namespace quintex {
 namespace {
 
 std::string fileName() { return QFile::encodeName(folderListFile()).toStdString(); }
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString fromUtf8(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -63,12 +65,15 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   auto* main = new QHBoxLayout(this);
   main->addWidget(ListView1, 1);
   main->addLayout(buttons);
-  main->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog border
+  main->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
 
   connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
-  connect(bRemove, &QPushButton::clicked, this, [this] { guarded(this, [this] { bRemoveClick(); }); });
-  connect(bModify, &QPushButton::clicked, this, [this] { guarded(this, [this] { bModifyClick(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { Button1Click(); }); });
+  connect(bRemove, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { bRemoveClick(); }); });
+  connect(bModify, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { bModifyClick(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
 }
 
@@ -122,8 +127,8 @@ void TForm5::bRemoveClick() {
 
 void TForm5::bModifyClick() {
   const auto answer = dialogs::askText(this, QStringLiteral("Modify Description"),
-                              QStringLiteral("Please input a new Description:"),
-                              QStringLiteral("New Description"));
+                                       QStringLiteral("Please input a new Description:"),
+                                       QStringLiteral("New Description"));
   if (!answer) {
     emit folderListChanged();
     return;
@@ -170,13 +175,16 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button2Click(); }); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { guarded(this, [this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }
 
 void TForm6::Button1Click() {
-  const auto folder = dialogs::pickFolder(this, QStringLiteral("Select Path to search"), QDir::rootPath());
+  const auto folder =
+      dialogs::pickFolder(this, QStringLiteral("Select Path to search"), QDir::rootPath());
   if (!folder) return;
   Edit2->setText(folder->endsWith('/') ? *folder : *folder + '/');
 }

@@ -98,30 +98,30 @@ void applyIconStyle(QListView* v, ListViewStyle style) {
   const int line = v->fontMetrics().height();
   const int nameWidth = v->fontMetrics().averageCharWidth() * 28;
   switch (style) {
-    case ListViewStyle::List:  // small icons in columns, filled top to bottom
-      v->setViewMode(QListView::ListMode);
-      v->setFlow(QListView::TopToBottom);
-      v->setIconSize(QSize(small, small));
-      v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
-      v->setWordWrap(false);
-      break;
-    case ListViewStyle::LargeIcon:  // icons above their names, in rows
-      v->setViewMode(QListView::IconMode);
-      v->setFlow(QListView::LeftToRight);
-      v->setIconSize(QSize(large, large));
-      v->setGridSize(QSize(large + 56, large + 2 * line + 10));
-      v->setWordWrap(true);
-      break;
-    case ListViewStyle::SmallIcon:  // small icons beside their names, in rows
-      v->setViewMode(QListView::ListMode);
-      v->setFlow(QListView::LeftToRight);
-      v->setIconSize(QSize(small, small));
-      v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
-      v->setWordWrap(false);
-      break;
-    case ListViewStyle::Unset:
-    case ListViewStyle::Details:
-      break;
+  case ListViewStyle::List: // small icons in columns, filled top to bottom
+    v->setViewMode(QListView::ListMode);
+    v->setFlow(QListView::TopToBottom);
+    v->setIconSize(QSize(small, small));
+    v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
+    v->setWordWrap(false);
+    break;
+  case ListViewStyle::LargeIcon: // icons above their names, in rows
+    v->setViewMode(QListView::IconMode);
+    v->setFlow(QListView::LeftToRight);
+    v->setIconSize(QSize(large, large));
+    v->setGridSize(QSize(large + 56, large + 2 * line + 10));
+    v->setWordWrap(true);
+    break;
+  case ListViewStyle::SmallIcon: // small icons beside their names, in rows
+    v->setViewMode(QListView::ListMode);
+    v->setFlow(QListView::LeftToRight);
+    v->setIconSize(QSize(small, small));
+    v->setGridSize(QSize(small + nameWidth, std::max(small, line) + 4));
+    v->setWordWrap(false);
+    break;
+  case ListViewStyle::Unset:
+  case ListViewStyle::Details:
+    break;
   }
   v->setWrapping(true);
   v->setMovement(QListView::Static);
@@ -226,14 +226,17 @@ void FolderBrowser::connectViews() {
             if (listChangeQuiet_ || selected.isEmpty()) return;
             emit fileSelected(selectedPath());
           });
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(listIcons)})
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(listIcons)})
     connect(v, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { emit entryActivated(index.row()); });
-  connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, &FolderBrowser::columnClicked);
+  connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          &FolderBrowser::columnClicked);
   connect(listModel, &FolderListModel::changedOnDisk, this, &FolderBrowser::refreshRequested);
   connect(slist, &QTreeWidget::itemSelectionChanged, this, &FolderBrowser::searchResultSelected);
 
-  auto* keys = new ListKeys(this, [this] { emit upRequested(); }, [this] { emit refreshRequested(); });
+  auto* keys = new ListKeys(
+      this, [this] { emit upRequested(); }, [this] { emit refreshRequested(); });
   list->installEventFilter(keys);
   listIcons->installEventFilter(keys);
 }
@@ -242,7 +245,8 @@ void FolderBrowser::setPath(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
   const QModelIndex index = QFileInfo(clean).isDir() ? treeModel->index(clean) : QModelIndex();
   if (!index.isValid())
-    throw std::runtime_error(QStringLiteral("Error setting path: \"%1\"").arg(folder).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Error setting path: \"%1\"").arg(folder).toStdString());
   tree->setCurrentIndex(index);
   tree->expand(index);
   tree->scrollTo(index);
@@ -287,7 +291,8 @@ void FolderBrowser::sortBy(int column) {
   QHeaderView* header = list->horizontalHeader();
   header->setSortIndicatorShown(column >= 0 && column < 4);
   if (column >= 0 && column < 4)
-    header->setSortIndicator(column, listModel->ascending(column) ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicator(
+        column, listModel->ascending(column) ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void FolderBrowser::setViewStyle(ListViewStyle style) {
@@ -318,8 +323,8 @@ void FolderBrowser::step(bool next) {
   const int count = listModel->rowCount();
   if (count == 0) return;
   const QModelIndex index = listModel->index(steppedIndex(selectedRow(), count, next), 0);
-  list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
+  list->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   static_cast<QAbstractItemView*>(listStack->currentWidget())->scrollTo(index);
 }
 
@@ -338,8 +343,10 @@ void FolderBrowser::refresh() {
 void FolderBrowser::open(int row) {
   if (row < 0 || row >= listModel->rowCount()) return;
   const QString full = listModel->fullPath(row);
-  if (listModel->entry(row).isDir) setPath(full);
-  else shellOpen(full);
+  if (listModel->entry(row).isDir)
+    setPath(full);
+  else
+    shellOpen(full);
 }
 
 void FolderBrowser::toggleGridLines() {

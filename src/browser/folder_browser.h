@@ -36,14 +36,14 @@ public:
   // --- Widgets (the window and tests reach them by these names) -----------------------------
   QTreeView* tree = nullptr;
   QFileSystemModel* treeModel = nullptr;
-  QTabWidget* PageControl1 = nullptr;  // "FileList" and "SearchResult"
+  QTabWidget* PageControl1 = nullptr; // "FileList" and "SearchResult"
   QWidget* TabSheet1 = nullptr;
   QWidget* TabSheet2 = nullptr;
   QTableView* list = nullptr;          // the file list in Details style
   QListView* listIcons = nullptr;      // the same list in the List and icon styles
   QStackedWidget* listStack = nullptr; // shows one of the two
   FolderListModel* listModel = nullptr;
-  QTreeWidget* slist = nullptr;        // the search results
+  QTreeWidget* slist = nullptr; // the search results
   QListView* slistIcons = nullptr;
   QStackedWidget* slistStack = nullptr;
 

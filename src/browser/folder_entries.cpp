@@ -54,9 +54,7 @@ bool filterAdmits(const std::string& filter, const std::string& name) {
   return filter.find(ext) != std::string::npos;
 }
 
-int compareFolded(std::string_view a, std::string_view b) {
-  return ascii::compareNoCase(a, b);
-}
+int compareFolded(std::string_view a, std::string_view b) { return ascii::compareNoCase(a, b); }
 
 namespace {
 
@@ -70,36 +68,40 @@ void sortBy(It first, It last, At at, int column, bool ascending) {
       std::sort(first, last, [&](const auto& a, const auto& b) { return less(at(b), at(a)); });
   };
   switch (column) {
-    case SortByName:
-      run([](const FolderEntry& a, const FolderEntry& b) { return compareFolded(a.name, b.name) < 0; });
-      break;
-    case SortBySize:
-      run([](const FolderEntry& a, const FolderEntry& b) { return a.size < b.size; });
-      break;
-    case SortByType:
-      run([](const FolderEntry& a, const FolderEntry& b) {
-        return compareFolded(a.extension(), b.extension()) < 0;
-      });
-      break;
-    case SortByDate:
-      run([](const FolderEntry& a, const FolderEntry& b) { return a.mtime < b.mtime; });
-      break;
-    default:
-      break;
+  case SortByName:
+    run([](const FolderEntry& a, const FolderEntry& b) {
+      return compareFolded(a.name, b.name) < 0;
+    });
+    break;
+  case SortBySize:
+    run([](const FolderEntry& a, const FolderEntry& b) { return a.size < b.size; });
+    break;
+  case SortByType:
+    run([](const FolderEntry& a, const FolderEntry& b) {
+      return compareFolded(a.extension(), b.extension()) < 0;
+    });
+    break;
+  case SortByDate:
+    run([](const FolderEntry& a, const FolderEntry& b) { return a.mtime < b.mtime; });
+    break;
+  default:
+    break;
   }
 }
 
 } // namespace
 
 void sortEntries(std::vector<FolderEntry>& entries, int column, bool ascending) {
-  sortBy(entries.begin(), entries.end(), [](const FolderEntry& e) -> const FolderEntry& { return e; },
-         column, ascending);
+  sortBy(
+      entries.begin(), entries.end(), [](const FolderEntry& e) -> const FolderEntry& { return e; },
+      column, ascending);
 }
 
 void sortRows(const std::vector<FolderEntry>& entries, std::vector<std::uint32_t>& rows, int column,
               bool ascending) {
-  sortBy(rows.begin(), rows.end(),
-         [&](std::uint32_t i) -> const FolderEntry& { return entries[i]; }, column, ascending);
+  sortBy(
+      rows.begin(), rows.end(), [&](std::uint32_t i) -> const FolderEntry& { return entries[i]; },
+      column, ascending);
 }
 
 } // namespace quintex

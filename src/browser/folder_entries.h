@@ -10,10 +10,10 @@
 namespace quintex {
 
 struct FolderEntry {
-  std::string name;          // as on disk (a "\" is an ordinary character here)
+  std::string name; // as on disk (a "\" is an ordinary character here)
   bool isDir = false;
-  std::uint64_t size = 0;    // bytes; 0 for folders
-  std::int64_t mtime = 0;    // seconds since 1970 (UTC)
+  std::uint64_t size = 0; // bytes; 0 for folders
+  std::int64_t mtime = 0; // seconds since 1970 (UTC)
 
   // From the last dot of the name, dot included; empty when the name has none.
   std::string_view extension() const {

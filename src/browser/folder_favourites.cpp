@@ -23,14 +23,15 @@ std::vector<std::string> readFolderList(const std::string& file) {
 
 void writeFolderList(const std::string& file, const std::vector<std::string>& lines) {
   const auto folder = std::filesystem::path(file).parent_path();
-  std::error_code ignored;  // a folder that cannot be made shows up as the write's own error
+  std::error_code ignored; // a folder that cannot be made shows up as the write's own error
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
   writeTextLines(file, lines);
 }
 
 std::vector<FavouriteFolder> favouriteEntries(const std::vector<std::string>& lines) {
   std::vector<FavouriteFolder> out;
-  for (std::size_t i = 0; i < linePairCount(lines); ++i) out.push_back({lines[2 * i], lines[2 * i + 1]});
+  for (std::size_t i = 0; i < linePairCount(lines); ++i)
+    out.push_back({lines[2 * i], lines[2 * i + 1]});
   return out;
 }
 
@@ -56,7 +57,8 @@ bool removeFavourite(std::vector<std::string>& lines, std::size_t k) {
   return true;
 }
 
-bool renameFavourite(std::vector<std::string>& lines, std::size_t k, const std::string& description) {
+bool renameFavourite(std::vector<std::string>& lines, std::size_t k,
+                     const std::string& description) {
   if (k >= linePairCount(lines)) return false;
   lines[2 * k] = description;
   return true;

@@ -31,6 +31,7 @@ void appendFavourite(std::vector<std::string>& lines, const std::string& descrip
 // Deletes entry k (lines 2k and 2k+1); false when there is no entry k.
 bool removeFavourite(std::vector<std::string>& lines, std::size_t k);
 // Replaces entry k's description; false when there is no entry k.
-bool renameFavourite(std::vector<std::string>& lines, std::size_t k, const std::string& description);
+bool renameFavourite(std::vector<std::string>& lines, std::size_t k,
+                     const std::string& description);
 
 } // namespace quintex

@@ -11,7 +11,9 @@
 namespace quintex {
 namespace {
 
-QString fromDisk(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+QString fromDisk(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
 
 // The hourglass for as long as the list is being filled, restored on every path.
 class WaitCursor {
@@ -105,7 +107,8 @@ QString FolderListModel::fullPath(int row) const {
 
 int FolderListModel::rowOf(const QString& name) const {
   const std::string n = QFile::encodeName(name).toStdString();
-  const auto it = std::find_if(rows_.begin(), rows_.end(), [&](std::uint32_t i) { return all_[i].name == n; });
+  const auto it =
+      std::find_if(rows_.begin(), rows_.end(), [&](std::uint32_t i) { return all_[i].name == n; });
   return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
 }
 
@@ -132,8 +135,10 @@ const FolderListModel::TypeInfo& FolderListModel::typeInfo(int row) const {
   auto it = typeByKey_.constFind(key);
   if (it == typeByKey_.constEnd()) {
     TypeInfo info;
-    if (e.isDir || !mime.isDefault()) info.name = mime.comment();
-    else info.name = ext.isEmpty() ? tr("File") : ext + tr(" File");
+    if (e.isDir || !mime.isDefault())
+      info.name = mime.comment();
+    else
+      info.name = ext.isEmpty() ? tr("File") : ext + tr(" File");
     for (const QString& iconName : {mime.iconName(), mime.genericIconName()}) {
       if (!iconName.isEmpty() && QIcon::hasThemeIcon(iconName)) {
         info.icon = QIcon::fromTheme(iconName);
@@ -155,14 +160,16 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   const FolderEntry& e = entry(index.row());
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case NameColumn: return fromDisk(e.name);
-      case SizeColumn:
-        // As the desktop's shell list shows it: whole kilobytes, rounded up.
-        return e.isDir ? QString()
-                       : QLocale().toString(static_cast<qint64>((e.size + 1023) / 1024)) + tr(" KB");
-      case TypeColumn: return typeInfo(index.row()).name;
-      case DateColumn:
-        return QLocale().toString(QDateTime::fromSecsSinceEpoch(e.mtime), QLocale::ShortFormat);
+    case NameColumn:
+      return fromDisk(e.name);
+    case SizeColumn:
+      // As the desktop's shell list shows it: whole kilobytes, rounded up.
+      return e.isDir ? QString()
+                     : QLocale().toString(static_cast<qint64>((e.size + 1023) / 1024)) + tr(" KB");
+    case TypeColumn:
+      return typeInfo(index.row()).name;
+    case DateColumn:
+      return QLocale().toString(QDateTime::fromSecsSinceEpoch(e.mtime), QLocale::ShortFormat);
     }
   } else if (role == Qt::DecorationRole && index.column() == NameColumn) {
     return typeInfo(index.row()).icon;
@@ -177,10 +184,14 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
 QVariant FolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
-    case NameColumn: return tr("Name");
-    case SizeColumn: return tr("Size");
-    case TypeColumn: return tr("Type");
-    case DateColumn: return tr("Date Modified");
+  case NameColumn:
+    return tr("Name");
+  case SizeColumn:
+    return tr("Size");
+  case TypeColumn:
+    return tr("Type");
+  case DateColumn:
+    return tr("Date Modified");
   }
   return {};
 }

@@ -73,13 +73,13 @@ private:
   int sortColumn_ = 0;
   bool sorted_ = false;
   bool ascending_[4] = {true, true, true, false};
-  std::vector<FolderEntry> all_;      // every entry of the folder, as read
-  std::vector<std::uint32_t> rows_;   // the rows shown: indexes into all_
+  std::vector<FolderEntry> all_;    // every entry of the folder, as read
+  std::vector<std::uint32_t> rows_; // the rows shown: indexes into all_
 
   // Per entry of all_: index into types_, -1 until a view asks.
   mutable std::vector<int> typeSlot_;
   mutable std::vector<TypeInfo> types_;
-  mutable QHash<QString, int> typeByKey_;  // MIME type name, or "?EXT" for unknown extensions
+  mutable QHash<QString, int> typeByKey_; // MIME type name, or "?EXT" for unknown extensions
   QIcon folderIcon_, fileIcon_;
 
   QFileSystemWatcher watcher_;

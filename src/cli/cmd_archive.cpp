@@ -32,8 +32,9 @@ void appendRow(std::string& out, TArcReader& r, std::int64_t offset) {
   const std::size_t slash = name.rfind('/');
   const std::string_view folder =
       slash == std::string::npos ? std::string_view{} : std::string_view(name).substr(0, slash + 1);
-  const std::string_view caption =
-      slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
+  const std::string_view caption = slash == std::string::npos
+                                       ? std::string_view(name)
+                                       : std::string_view(name).substr(slash + 1);
   char num[96];
   out += escapeField(caption);
   out += '\t';
@@ -46,8 +47,8 @@ void appendRow(std::string& out, TArcReader& r, std::int64_t offset) {
   out += formatListingDate(rec.FileDate);
   out += '\t';
   out += r.FileAttrToString(rec.ExternalAttr, '_');
-  std::snprintf(num, sizeof num, " (%" PRIu32 ")\t%08" PRIX32 "\t%" PRId64 "\t%s\t", rec.ExternalAttr,
-                rec.Crc, offset, rec.Encrypted ? "Yes" : "No");
+  std::snprintf(num, sizeof num, " (%" PRIu32 ")\t%08" PRIX32 "\t%" PRId64 "\t%s\t",
+                rec.ExternalAttr, rec.Crc, offset, rec.Encrypted ? "Yes" : "No");
   out += num;
   out += escapeField(rec.FileComment);
   out += '\t';

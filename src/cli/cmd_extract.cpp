@@ -19,9 +19,10 @@ using namespace quintex::archive;
 namespace {
 
 int usage() {
-  std::fputs("usage: quintex-tool extract [--password P]... [--flat] [--skip-existing] "
-             "[--date file|sys|max] FILE DESTDIR [MASK...]\n",
-             stderr);
+  std::fputs(
+      "usage: quintex-tool extract [--password P]... [--flat] [--skip-existing] "
+      "[--date file|sys|max] FILE DESTDIR [MASK...]\n",
+      stderr);
   return kUsage;
 }
 
@@ -52,10 +53,14 @@ int runExtract(std::span<char*> args) {
     } else if (a == "--date") {
       if (++i == args.size()) return usage();
       const std::string d = args[i];
-      if (d == "file") date = daFileDate;
-      else if (d == "sys") date = daSysDate;
-      else if (d == "max") date = daMaxFileDate;
-      else return usage();
+      if (d == "file")
+        date = daFileDate;
+      else if (d == "sys")
+        date = daSysDate;
+      else if (d == "max")
+        date = daMaxFileDate;
+      else
+        return usage();
     } else if (a == "--") {
       for (++i; i < args.size(); ++i) positional.push_back(args[i]);
     } else if (a.size() > 1 && a[0] == '-' && positional.empty()) {
@@ -110,7 +115,8 @@ int runExtract(std::span<char*> args) {
     anyFailed = true;
     begun.clear();
   };
-  x->OnError = [&](TZipCommon&, const std::string& f, const std::string& ext, const std::string&, int code) {
+  x->OnError = [&](TZipCommon&, const std::string& f, const std::string& ext, const std::string&,
+                   int code) {
     printError(code, errorText(code), f, ext);
     // A refused name never reaches OnBegin: its line carries the stored name.
     if (code == E_INVALIDNAME) {
@@ -128,14 +134,16 @@ int runExtract(std::span<char*> args) {
   x->Passwords = passwords;
   for (std::size_t i = 2; i < positional.size(); ++i) x->FileSpec.push_back(positional[i]);
   if (x->FileSpec.empty()) x->FileSpec.push_back("*.*");
-  x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string&, ZipKeys&, ZipKeys&, bool& tryAgain) {
-    tryAgain = false;  // no prompt
+  x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string&, ZipKeys&, ZipKeys&,
+                        bool& tryAgain) {
+    tryAgain = false; // no prompt
   };
   x->OnBegin = [&](TCustomExtractor&, const std::string& target, int, bool&) {
     settle();
     begun = target;
   };
-  x->OnFileExists = [&](TCustomExtractor&, const std::string& target, std::string&, TOverwriteMode& mode) {
+  x->OnFileExists = [&](TCustomExtractor&, const std::string& target, std::string&,
+                        TOverwriteMode& mode) {
     mode = omSkip;
     line("SKIPPED", target);
     begun.clear();

@@ -16,11 +16,16 @@ int runHexDump(std::span<char*> args) {
   }
   const std::string src = args[0], dst = args[1];
   const viewers::HexDumpResult r = dst == "-" ? viewers::WriteHexDumpToFd(src, STDOUT_FILENO, "-")
-                                             : viewers::WriteHexDump(src, dst);
+                                              : viewers::WriteHexDump(src, dst);
   switch (r.status) {
-    case viewers::HexDumpStatus::Ok: return kOk;
-    case viewers::HexDumpStatus::SourceNotOpened: std::fputs("Failed to open this file!\n", stderr); break;
-    case viewers::HexDumpStatus::Failed: std::fprintf(stderr, "%s\n", r.message.c_str()); break;
+  case viewers::HexDumpStatus::Ok:
+    return kOk;
+  case viewers::HexDumpStatus::SourceNotOpened:
+    std::fputs("Failed to open this file!\n", stderr);
+    break;
+  case viewers::HexDumpStatus::Failed:
+    std::fprintf(stderr, "%s\n", r.message.c_str());
+    break;
   }
   return kFailed;
 }

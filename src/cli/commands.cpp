@@ -16,11 +16,14 @@ std::span<const Command> commands() {
   static const std::vector<Command> table = {
       {"detect", "FILE", "archive type, first header position and ZIP layout flags", runDetect},
       {"list", "FILE", "the archive's members, one TAB-separated line each", runList},
-      {"extract", "[--password P]... [--flat] [--skip-existing] [--date file|sys|max] FILE DESTDIR [MASK...]",
+      {"extract",
+       "[--password P]... [--flat] [--skip-existing] [--date file|sys|max] FILE DESTDIR [MASK...]",
        "extracts the members (all, or those the masks name) into DESTDIR", runExtract},
       {"text", "[--utf8] FILE", "the text the text view shows for FILE, in UTF-8", runText},
-      {"hexdump", "SRC DST", "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
-      {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports", runPeReport},
+      {"hexdump", "SRC DST",
+       "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
+      {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
+       runPeReport},
   };
   return table;
 }

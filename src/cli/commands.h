@@ -6,11 +6,11 @@
 
 namespace quintex::cli {
 
-using CommandFn = int (*)(std::span<char*> args);  // args after the subcommand's name
+using CommandFn = int (*)(std::span<char*> args); // args after the subcommand's name
 
 struct Command {
   std::string_view name;
-  std::string_view usage;  // arguments, shown after "quintex-tool <name> "
+  std::string_view usage; // arguments, shown after "quintex-tool <name> "
   std::string_view summary;
   CommandFn run;
 };

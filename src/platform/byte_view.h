@@ -17,7 +17,9 @@ inline std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (
 inline std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
-inline std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (std::uint64_t(le32(p + 4)) << 32); }
+inline std::uint64_t le64(const std::uint8_t* p) {
+  return le32(p) | (std::uint64_t(le32(p + 4)) << 32);
+}
 
 class ByteView {
 public:
@@ -30,10 +32,18 @@ public:
     return offset <= bytes_.size() && length <= bytes_.size() - offset;
   }
 
-  std::optional<std::uint8_t> u8(std::uint64_t offset) const { return little<std::uint8_t>(offset); }
-  std::optional<std::uint16_t> u16(std::uint64_t offset) const { return little<std::uint16_t>(offset); }
-  std::optional<std::uint32_t> u32(std::uint64_t offset) const { return little<std::uint32_t>(offset); }
-  std::optional<std::uint64_t> u64(std::uint64_t offset) const { return little<std::uint64_t>(offset); }
+  std::optional<std::uint8_t> u8(std::uint64_t offset) const {
+    return little<std::uint8_t>(offset);
+  }
+  std::optional<std::uint16_t> u16(std::uint64_t offset) const {
+    return little<std::uint16_t>(offset);
+  }
+  std::optional<std::uint32_t> u32(std::uint64_t offset) const {
+    return little<std::uint32_t>(offset);
+  }
+  std::optional<std::uint64_t> u64(std::uint64_t offset) const {
+    return little<std::uint64_t>(offset);
+  }
 
   // `length` bytes at `offset`, or an empty span when they do not all lie in the view.
   std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t length) const {

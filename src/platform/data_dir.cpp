@@ -34,8 +34,10 @@ QString locate() {
   QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QDir().mkpath(user);
   const QString installed = QDir::cleanPath(exeDir + "/../share/quintex");
-  if (QFileInfo(installed).isDir()) fillMissing(installed, user);
-  else if (exeIni.isDir()) fillMissing(exeDir, user);  // read-only build or portable copy
+  if (QFileInfo(installed).isDir())
+    fillMissing(installed, user);
+  else if (exeIni.isDir())
+    fillMissing(exeDir, user); // read-only build or portable copy
   return user;
 }
 

@@ -45,7 +45,8 @@ bool chooseFont(QWidget* parent, const QFont& initial, QFont* chosen) {
   return ok;
 }
 
-std::optional<QString> pickFolder(QWidget* parent, const QString& caption, const QString& startFolder) {
+std::optional<QString> pickFolder(QWidget* parent, const QString& caption,
+                                  const QString& startFolder) {
   if (overrides().pickFolder) return overrides().pickFolder(parent, caption, startFolder);
   const QString folder = QFileDialog::getExistingDirectory(parent, caption, startFolder);
   if (folder.isEmpty()) return std::nullopt;
@@ -56,7 +57,8 @@ std::optional<QString> askText(QWidget* parent, const QString& caption, const QS
                                const QString& defaultText) {
   if (overrides().askText) return overrides().askText(parent, caption, prompt, defaultText);
   bool ok = false;
-  const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+  const QString text =
+      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
   if (!ok) return std::nullopt;
   return text;
 }

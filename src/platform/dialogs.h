@@ -21,7 +21,8 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& ini
 // A font dialog starting from `initial`; true and *chosen on OK.
 bool chooseFont(QWidget* parent, const QFont& initial, QFont* chosen);
 // The chosen folder, or nullopt when the user cancelled.
-std::optional<QString> pickFolder(QWidget* parent, const QString& caption, const QString& startFolder);
+std::optional<QString> pickFolder(QWidget* parent, const QString& caption,
+                                  const QString& startFolder);
 // The text entered, or nullopt when the user cancelled.
 std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& defaultText);
@@ -36,7 +37,8 @@ struct Overrides {
   std::function<QString(const QString& caption, const QString& initialPath, const QString& filter)>
       saveFileName;
   std::function<bool(const QFont& initial, QFont* chosen)> chooseFont;
-  std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& start)> pickFolder;
+  std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& start)>
+      pickFolder;
   std::function<std::optional<QString>(QWidget*, const QString& caption, const QString& prompt,
                                        const QString& defaultText)>
       askText;

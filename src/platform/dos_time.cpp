@@ -38,7 +38,8 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 
 std::time_t dosDateTimeToUnix(std::uint32_t dos) {
   const DateTimeParts p = split(dos);
-  if (p.month < 1 || p.month > 12 || p.day == 0 || p.hour > 23 || p.minute > 59 || p.second > 59) return 0;
+  if (p.month < 1 || p.month > 12 || p.day == 0 || p.hour > 23 || p.minute > 59 || p.second > 59)
+    return 0;
   const std::int64_t days = daysFromCivil(p.year, p.month, p.day);
   const std::time_t asUtc = std::time_t(days * 86400 + p.hour * 3600 + p.minute * 60 + p.second);
   // DOS times are local: take the zone's offset at that moment (checked once more across a

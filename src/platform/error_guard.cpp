@@ -25,8 +25,10 @@ std::function<void(QWidget*, const QString&)>& display() {
 void setErrorDisplay(std::function<void(QWidget*, const QString&)> d) { display() = std::move(d); }
 
 void showErrorBox(QWidget* parent, const QString& text) {
-  if (display()) display()(parent, text);
-  else QMessageBox::critical(parent, QStringLiteral("Quintex"), text);
+  if (display())
+    display()(parent, text);
+  else
+    QMessageBox::critical(parent, QStringLiteral("Quintex"), text);
 }
 
 } // namespace quintex

@@ -57,15 +57,14 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
 }
 
 std::vector<IniFile::Line>::const_iterator IniFile::find(const std::string& section,
-                                                          const std::string& key) const {
+                                                         const std::string& key) const {
   const std::string s = lower(section), k = lower(key);
-  return std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) {
-    return !l.header && l.section == s && l.key == k;
-  });
+  return std::find_if(lines_.begin(), lines_.end(),
+                      [&](const Line& l) { return !l.header && l.section == s && l.key == k; });
 }
 
 std::vector<IniFile::Line>::iterator IniFile::find(const std::string& section,
-                                                    const std::string& key) {
+                                                   const std::string& key) {
   const auto it = std::as_const(*this).find(section, key);
   return lines_.begin() + (it - lines_.cbegin());
 }
@@ -76,14 +75,14 @@ std::optional<std::string> IniFile::value(const std::string& section,
   if (it == lines_.end() || key.empty()) return std::nullopt;
   std::string v = trim(std::string_view(it->text).substr(it->text.find('=') + 1));
   // Windows drops one pair of quotes around a value.
-  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') ||
-                        (v.front() == '\'' && v.back() == '\'')))
+  if (v.size() >= 2 &&
+      ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
     v = v.substr(1, v.size() - 2);
   return v;
 }
 
 std::string IniFile::readString(const std::string& section, const std::string& key,
-                                 const std::string& fallback) const {
+                                const std::string& fallback) const {
   return value(section, key).value_or(fallback);
 }
 
@@ -120,8 +119,7 @@ void IniFile::writeString(const std::string& section, const std::string& key,
   lines_.insert(insertAt, Line{text, s, lower(key), false});
 }
 
-void IniFile::writeInteger(const std::string& section, const std::string& key,
-                           std::int32_t value) {
+void IniFile::writeInteger(const std::string& section, const std::string& key, std::int32_t value) {
   writeString(section, key, std::to_string(value));
 }
 

@@ -29,9 +29,9 @@ public:
 
 private:
   struct Line {
-    std::string text;     // as read, or as last written
-    std::string section;  // lower-cased section the line belongs to
-    std::string key;      // lower-cased key; empty for headers and other lines
+    std::string text;    // as read, or as last written
+    std::string section; // lower-cased section the line belongs to
+    std::string key;     // lower-cased key; empty for headers and other lines
     bool header = false;
   };
   std::string path_;

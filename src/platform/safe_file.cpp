@@ -83,7 +83,7 @@ SafeFileWriter::SafeFileWriter(const std::string& requested) : path_(resolveLink
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd_, mode) != 0) fail(path_, errno);  // the destructor removes the temporary file
+  if (fchmod(fd_, mode) != 0) fail(path_, errno); // the destructor removes the temporary file
 }
 
 SafeFileWriter::~SafeFileWriter() {

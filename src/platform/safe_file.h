@@ -43,8 +43,8 @@ public:
   void commit();
 
 private:
-  std::string path_;     // the file to replace (symbolic links resolved)
-  std::string tmpPath_;  // empty when writing in place
+  std::string path_;    // the file to replace (symbolic links resolved)
+  std::string tmpPath_; // empty when writing in place
   int fd_ = -1;
   std::uint64_t written_ = 0;
   bool reserved_ = false;

@@ -7,8 +7,8 @@
 namespace quintex {
 
 bool shellOpen(const QString& pathOrUrl) {
-  const QUrl url = QFileInfo(pathOrUrl).isAbsolute() ? QUrl::fromLocalFile(pathOrUrl)
-                                                     : QUrl(pathOrUrl);
+  const QUrl url =
+      QFileInfo(pathOrUrl).isAbsolute() ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
   return QDesktopServices::openUrl(url);
 }
 

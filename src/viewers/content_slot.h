@@ -13,7 +13,20 @@ namespace quintex {
 
 // The window's commands a slot may serve.
 enum class SlotCommand {
-  Undo, Redo, Cut, Copy, Paste, SelectAll, Delete, Find, FindAgain, Wrap, Font, Utf8, Save, SaveAs,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Delete,
+  Find,
+  FindAgain,
+  Wrap,
+  Font,
+  Utf8,
+  Save,
+  SaveAs,
   Extract
 };
 

@@ -55,17 +55,28 @@ Dispatch dispatchFor(std::string_view lowerExt) {
 
 const char* entryName(ViewerEntry e) {
   switch (e) {
-    case ViewerEntry::WebPage: return "ShowWebPage";
-    case ViewerEntry::OleDocument: return "ShowOleDocument";
-    case ViewerEntry::Picture: return "ShowPicture";
-    case ViewerEntry::RichText: return "ShowRichText";
-    case ViewerEntry::Pdf: return "ShowPdf";
-    case ViewerEntry::Flash: return "ShowFlash";
-    case ViewerEntry::Media: return "PlayMedia";
-    case ViewerEntry::StreamingAudio: return "ShowStreamingAudio";
-    case ViewerEntry::PeReport: return "ShowPeReport";
-    case ViewerEntry::Archive: return "ShowArchive";
-    case ViewerEntry::Text: return "ShowAsText";
+  case ViewerEntry::WebPage:
+    return "ShowWebPage";
+  case ViewerEntry::OleDocument:
+    return "ShowOleDocument";
+  case ViewerEntry::Picture:
+    return "ShowPicture";
+  case ViewerEntry::RichText:
+    return "ShowRichText";
+  case ViewerEntry::Pdf:
+    return "ShowPdf";
+  case ViewerEntry::Flash:
+    return "ShowFlash";
+  case ViewerEntry::Media:
+    return "PlayMedia";
+  case ViewerEntry::StreamingAudio:
+    return "ShowStreamingAudio";
+  case ViewerEntry::PeReport:
+    return "ShowPeReport";
+  case ViewerEntry::Archive:
+    return "ShowArchive";
+  case ViewerEntry::Text:
+    return "ShowAsText";
   }
   return "";
 }

@@ -6,12 +6,22 @@
 namespace quintex {
 
 enum class ViewerEntry {
-  WebPage, OleDocument, Picture, RichText, Pdf, Flash, Media, StreamingAudio, PeReport, Archive, Text
+  WebPage,
+  OleDocument,
+  Picture,
+  RichText,
+  Pdf,
+  Flash,
+  Media,
+  StreamingAudio,
+  PeReport,
+  Archive,
+  Text
 };
 
 struct Dispatch {
   ViewerEntry entry;
-  int pictureKind = 0;  // for Picture: 1 GIF, 2 JPEG, 3 BMP, 4 PNG, 5 ICO, 6 WMF or EMF
+  int pictureKind = 0; // for Picture: 1 GIF, 2 JPEG, 3 BMP, 4 PNG, 5 ICO, 6 WMF or EMF
 };
 
 // The extension of a path: from the last dot of its name, dot included, lower-cased (ASCII);

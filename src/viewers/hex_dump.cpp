@@ -123,7 +123,8 @@ HexDumpResult WriteHexDump(const std::string& srcPath, const std::string& dstPat
   if (!openSource(srcPath, src)) return {HexDumpStatus::SourceNotOpened, {}};
   try {
     SafeFileWriter writer(dstPath);
-    if (S_ISREG(src.st.st_mode)) writer.reserve(hexDumpSize(static_cast<std::uint64_t>(src.st.st_size)));
+    if (S_ISREG(src.st.st_mode))
+      writer.reserve(hexDumpSize(static_cast<std::uint64_t>(src.st.st_size)));
     HexDumpResult r = dump(srcPath, src, [&](std::string_view text) { writer.write(text); });
     if (r.status == HexDumpStatus::Ok) writer.commit();
     return r;

@@ -10,8 +10,8 @@ namespace quintex::viewers {
 
 enum class HexDumpStatus {
   Ok,
-  SourceNotOpened,  // nothing was written; the dialog says "Failed to open this file!"
-  Failed,           // reading or writing failed midway; `message` names the file and reason
+  SourceNotOpened, // nothing was written; the dialog says "Failed to open this file!"
+  Failed,          // reading or writing failed midway; `message` names the file and reason
 };
 
 struct HexDumpResult {

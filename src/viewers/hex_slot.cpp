@@ -24,37 +24,56 @@ void HexSlot::show(const QString& path) {
 
 bool HexSlot::enabled(SlotCommand command) const {
   switch (command) {
-    case SlotCommand::Undo: return hexedit->canUndo();
-    case SlotCommand::Redo: return hexedit->canRedo();
-    case SlotCommand::Cut: return hexedit->canCut();
-    case SlotCommand::Copy: return hexedit->canCopy();
-    case SlotCommand::Paste: return hexedit->canPaste();
-    case SlotCommand::Save: return hexedit->holdsFile() && hexedit->isModified();
-    case SlotCommand::SaveAs: return hexedit->dataSize() > 0;
-    default: return false;
+  case SlotCommand::Undo:
+    return hexedit->canUndo();
+  case SlotCommand::Redo:
+    return hexedit->canRedo();
+  case SlotCommand::Cut:
+    return hexedit->canCut();
+  case SlotCommand::Copy:
+    return hexedit->canCopy();
+  case SlotCommand::Paste:
+    return hexedit->canPaste();
+  case SlotCommand::Save:
+    return hexedit->holdsFile() && hexedit->isModified();
+  case SlotCommand::SaveAs:
+    return hexedit->dataSize() > 0;
+  default:
+    return false;
   }
 }
 
 void HexSlot::run(SlotCommand command) {
   switch (command) {
-    case SlotCommand::Undo: hexedit->undo(); break;
-    case SlotCommand::Redo: if (hexedit->canRedo()) hexedit->redo(); break;
-    case SlotCommand::Cut: hexedit->cut(); break;
-    case SlotCommand::Copy: hexedit->copy(); break;
-    case SlotCommand::Paste: hexedit->paste(); break;
-    case SlotCommand::Save:
-      if (hexedit->holdsFile() && hexedit->isModified()) hexedit->save();
-      break;
-    case SlotCommand::SaveAs: {
-      if (hexedit->dataSize() == 0) return;
-      const QString target = dialogs::saveFileName(host_.dialogParent(), QStringLiteral("Save as"),
-                                                   QFileInfo(host_.currentFile()).path(),
-                                                   QStringLiteral("All(*.*)"), QString());
-      if (!target.isEmpty()) hexedit->saveAs(target);
-      host_.commandsChanged();
-      break;
-    }
-    default: break;
+  case SlotCommand::Undo:
+    hexedit->undo();
+    break;
+  case SlotCommand::Redo:
+    if (hexedit->canRedo()) hexedit->redo();
+    break;
+  case SlotCommand::Cut:
+    hexedit->cut();
+    break;
+  case SlotCommand::Copy:
+    hexedit->copy();
+    break;
+  case SlotCommand::Paste:
+    hexedit->paste();
+    break;
+  case SlotCommand::Save:
+    if (hexedit->holdsFile() && hexedit->isModified()) hexedit->save();
+    break;
+  case SlotCommand::SaveAs: {
+    if (hexedit->dataSize() == 0) return;
+    const QString target = dialogs::saveFileName(host_.dialogParent(), QStringLiteral("Save as"),
+                                                 QFileInfo(host_.currentFile()).path(),
+                                                 QStringLiteral("All(*.*)"), QString());
+    if (!target.isEmpty()) hexedit->saveAs(target);
+    host_.commandsChanged();
+    break;
+  }
+  default:
+    break;
   }
 }
 

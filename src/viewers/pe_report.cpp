@@ -106,7 +106,8 @@ std::vector<std::string> ReportBuilder::build(const std::string& path) {
   const auto lfanew = v_.u32(0x3C);
   if (!lfanew) return notPe();
   const auto sig = v_.bytes(*lfanew, 4);
-  if (sig.size() != 4 || sig[0] != 'P' || sig[1] != 'E' || sig[2] != 0 || sig[3] != 0) return notPe();
+  if (sig.size() != 4 || sig[0] != 'P' || sig[1] != 'E' || sig[2] != 0 || sig[3] != 0)
+    return notPe();
   const std::uint64_t fh = *lfanew + 4ull;
   const std::uint64_t oh = fh + 20;
   // A header cut short by the end of the file leaves nothing to report either.
@@ -231,7 +232,7 @@ void ReportBuilder::exportFunctions(std::uint64_t ed) {
   add("Ordinal \tRVA     \tFunctionName");
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto rva = v_.u32(*functions + 4ull * i);
-    if (!rva) break;  // the table runs past the end of the file
+    if (!rva) break; // the table runs past the end of the file
     if (*rva == 0) {
       add("");
       continue;
@@ -272,8 +273,10 @@ void ReportBuilder::thunks(std::uint32_t rva, bool plus) {
   const unsigned width = plus ? 8 : 4;
   for (std::uint64_t pos = *first;; pos += width, rva += width) {
     std::optional<std::uint64_t> value;
-    if (plus) value = v_.u64(pos);
-    else if (const auto v32 = v_.u32(pos)) value = *v32;
+    if (plus)
+      value = v_.u64(pos);
+    else if (const auto v32 = v_.u32(pos))
+      value = *v32;
     if (!value || *value == 0) break;
     const std::uint64_t v = *value;
     std::string hint = "-", function;
@@ -308,7 +311,8 @@ public:
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      void* p =
+          ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
         data_ = static_cast<const std::uint8_t*>(p);
         size_ = static_cast<std::size_t>(st.st_size);

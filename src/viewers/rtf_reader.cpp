@@ -15,17 +15,41 @@ struct GroupState {
   bool bold = false, italic = false, underline = false;
   int halfPoints = 24;
   int colorIndex = 0;
-  int unicodeSkip = 1;  // \ucN
-  bool skip = false;    // inside a destination that shows nothing
+  int unicodeSkip = 1; // \ucN
+  bool skip = false;   // inside a destination that shows nothing
   bool colorTable = false;
 };
 
-constexpr std::array<std::string_view, 30> kSkippedDestinations = {
-    "fonttbl",   "stylesheet", "info",      "pict",        "header",    "headerl",
-    "headerr",   "headerf",    "footer",    "footerl",     "footerr",   "footerf",
-    "footnote",  "object",     "listtable", "listoverridetable", "rsidtbl", "generator",
-    "xmlnstbl",  "themedata",  "colorschememapping", "latentstyles", "datastore", "fldinst",
-    "pntxta",    "pntxtb",     "revtbl",    "filetbl",     "objdata",   "nonshppict"};
+constexpr std::array<std::string_view, 30> kSkippedDestinations = {"fonttbl",
+                                                                   "stylesheet",
+                                                                   "info",
+                                                                   "pict",
+                                                                   "header",
+                                                                   "headerl",
+                                                                   "headerr",
+                                                                   "headerf",
+                                                                   "footer",
+                                                                   "footerl",
+                                                                   "footerr",
+                                                                   "footerf",
+                                                                   "footnote",
+                                                                   "object",
+                                                                   "listtable",
+                                                                   "listoverridetable",
+                                                                   "rsidtbl",
+                                                                   "generator",
+                                                                   "xmlnstbl",
+                                                                   "themedata",
+                                                                   "colorschememapping",
+                                                                   "latentstyles",
+                                                                   "datastore",
+                                                                   "fldinst",
+                                                                   "pntxta",
+                                                                   "pntxtb",
+                                                                   "revtbl",
+                                                                   "filetbl",
+                                                                   "objdata",
+                                                                   "nonshppict"};
 
 class Parser {
 public:
@@ -36,11 +60,21 @@ public:
     while (pos_ < data_.size()) {
       const char c = data_[pos_++];
       switch (c) {
-        case '{': openGroup(); break;
-        case '}': closeGroup(); break;
-        case '\\': control(); break;
-        case '\r': case '\n': break;
-        default: text(static_cast<unsigned char>(c)); break;
+      case '{':
+        openGroup();
+        break;
+      case '}':
+        closeGroup();
+        break;
+      case '\\':
+        control();
+        break;
+      case '\r':
+      case '\n':
+        break;
+      default:
+        text(static_cast<unsigned char>(c));
+        break;
       }
     }
     return std::move(doc_);
@@ -93,7 +127,8 @@ private:
       negative = true;
       ++pos_;
     }
-    for (int digits = 0; pos_ < data_.size() && std::isdigit(static_cast<unsigned char>(data_[pos_])); ++pos_) {
+    for (int digits = 0;
+         pos_ < data_.size() && std::isdigit(static_cast<unsigned char>(data_[pos_])); ++pos_) {
       hasParam = true;
       if (++digits <= 10) param = param * 10 + (data_[pos_] - '0');
     }
@@ -104,22 +139,35 @@ private:
 
   void symbol(char c) {
     switch (c) {
-      case '\'': {
-        int v = 0;
-        for (int k = 0; k < 2 && pos_ < data_.size(); ++k) {
-          const char h = data_[pos_];
-          if (!std::isxdigit(static_cast<unsigned char>(h))) break;
-          v = v * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
-          ++pos_;
-        }
-        text(static_cast<unsigned char>(v));
-        break;
+    case '\'': {
+      int v = 0;
+      for (int k = 0; k < 2 && pos_ < data_.size(); ++k) {
+        const char h = data_[pos_];
+        if (!std::isxdigit(static_cast<unsigned char>(h))) break;
+        v = v * 16 +
+            (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+        ++pos_;
       }
-      case '\\': case '{': case '}': text(static_cast<unsigned char>(c)); break;
-      case '~': emit(0x00A0); break;
-      case '_': emit(0x2011); break;
-      case '\r': case '\n': paragraph(); break;
-      default: break;  // \- optional hyphen, \| formula, \: index entry
+      text(static_cast<unsigned char>(v));
+      break;
+    }
+    case '\\':
+    case '{':
+    case '}':
+      text(static_cast<unsigned char>(c));
+      break;
+    case '~':
+      emit(0x00A0);
+      break;
+    case '_':
+      emit(0x2011);
+      break;
+    case '\r':
+    case '\n':
+      paragraph();
+      break;
+    default:
+      break; // \- optional hyphen, \| formula, \: index entry
     }
   }
 
@@ -140,39 +188,59 @@ private:
     if (s.colorTable) {
       std::uint32_t& rgb = pendingColor_;
       const auto v = static_cast<std::uint32_t>(std::clamp<long>(p, 0, 255));
-      if (w == "red") rgb = (rgb & 0x00FFFF) | v << 16;
-      else if (w == "green") rgb = (rgb & 0xFF00FF) | v << 8;
-      else if (w == "blue") rgb = (rgb & 0xFFFF00) | v;
+      if (w == "red")
+        rgb = (rgb & 0x00FFFF) | v << 16;
+      else if (w == "green")
+        rgb = (rgb & 0xFF00FF) | v << 8;
+      else if (w == "blue")
+        rgb = (rgb & 0xFFFF00) | v;
       colorDefined_ = true;
       return;
     }
     const bool on = !hasParam || p != 0;
-    if (w == "par" || w == "sect" || w == "page") paragraph();
-    else if (w == "line") emit(0x2028);
-    else if (w == "tab") emit(u'\t');
-    else if (w == "b") s.bold = on;
-    else if (w == "i") s.italic = on;
-    else if (w == "ulnone") s.underline = false;
+    if (w == "par" || w == "sect" || w == "page")
+      paragraph();
+    else if (w == "line")
+      emit(0x2028);
+    else if (w == "tab")
+      emit(u'\t');
+    else if (w == "b")
+      s.bold = on;
+    else if (w == "i")
+      s.italic = on;
+    else if (w == "ulnone")
+      s.underline = false;
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash")
       s.underline = on;
-    else if (w == "fs") s.halfPoints = hasParam && p > 0 && p < 3276 ? static_cast<int>(p) : 24;
-    else if (w == "cf") s.colorIndex = static_cast<int>(std::clamp<long>(p, 0, 65535));
+    else if (w == "fs")
+      s.halfPoints = hasParam && p > 0 && p < 3276 ? static_cast<int>(p) : 24;
+    else if (w == "cf")
+      s.colorIndex = static_cast<int>(std::clamp<long>(p, 0, 65535));
     else if (w == "plain") {
       s.bold = s.italic = s.underline = false;
       s.halfPoints = 24;
       s.colorIndex = 0;
-    } else if (w == "uc") s.unicodeSkip = static_cast<int>(std::clamp<long>(p, 0, 16));
+    } else if (w == "uc")
+      s.unicodeSkip = static_cast<int>(std::clamp<long>(p, 0, 16));
     else if (w == "u" && hasParam) {
       emit(static_cast<char16_t>(p < 0 ? p + 65536 : p));
       pendingSkip_ = s.unicodeSkip;
-    } else if (w == "emdash") emit(0x2014);
-    else if (w == "endash") emit(0x2013);
-    else if (w == "bullet") emit(0x2022);
-    else if (w == "lquote") emit(0x2018);
-    else if (w == "rquote") emit(0x2019);
-    else if (w == "ldblquote") emit(0x201C);
-    else if (w == "rdblquote") emit(0x201D);
-    else if (w == "emspace" || w == "enspace") emit(u' ');
+    } else if (w == "emdash")
+      emit(0x2014);
+    else if (w == "endash")
+      emit(0x2013);
+    else if (w == "bullet")
+      emit(0x2022);
+    else if (w == "lquote")
+      emit(0x2018);
+    else if (w == "rquote")
+      emit(0x2019);
+    else if (w == "ldblquote")
+      emit(0x201C);
+    else if (w == "rdblquote")
+      emit(0x201D);
+    else if (w == "emspace" || w == "enspace")
+      emit(u' ');
   }
 
   void text(unsigned char byte) {
@@ -183,7 +251,8 @@ private:
     if (st().colorTable) {
       // Each ";" ends an entry; one without colour words is "automatic" (usually entry 0).
       if (byte == ';') {
-        colors_.push_back(colorDefined_ ? std::optional<std::uint32_t>(pendingColor_) : std::nullopt);
+        colors_.push_back(colorDefined_ ? std::optional<std::uint32_t>(pendingColor_)
+                                        : std::nullopt);
         pendingColor_ = 0;
         colorDefined_ = false;
       }

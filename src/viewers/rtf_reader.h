@@ -17,12 +17,12 @@
 namespace quintex {
 
 struct RtfRun {
-  std::u16string text;  // U+2028 for a line break inside the paragraph
+  std::u16string text; // U+2028 for a line break inside the paragraph
   bool bold = false;
   bool italic = false;
   bool underline = false;
-  int halfPoints = 24;                 // \fsN; RTF's default is 12 pt
-  std::optional<std::uint32_t> color;  // 0xRRGGBB from the colour table; none = automatic
+  int halfPoints = 24;                // \fsN; RTF's default is 12 pt
+  std::optional<std::uint32_t> color; // 0xRRGGBB from the colour table; none = automatic
 };
 
 struct RtfParagraph {
@@ -31,7 +31,7 @@ struct RtfParagraph {
 
 struct RtfDocument {
   std::vector<RtfParagraph> paragraphs;
-  std::u16string plainText() const;  // paragraphs joined with '\n'
+  std::u16string plainText() const; // paragraphs joined with '\n'
 };
 
 // Never fails: whatever is not understood is left out. Nesting deeper than a few thousand

@@ -106,13 +106,17 @@ bool decodeUtf8(std::string_view s, std::u16string& out) {
     int extra = 0;
     char32_t cp = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) { extra = 1; cp = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      extra = 2; cp = b0 & 0x0F;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      extra = 1;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      extra = 2;
+      cp = b0 & 0x0F;
       if (b0 == 0xE0) lo = 0xA0;
       if (b0 == 0xED) hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      extra = 3; cp = b0 & 0x07;
+      extra = 3;
+      cp = b0 & 0x07;
       if (b0 == 0xF0) lo = 0x90;
       if (b0 == 0xF4) hi = 0x8F;
     } else {
@@ -199,44 +203,46 @@ std::optional<TextContent> readUtf8Lines(const std::string& path, std::uint64_t 
 std::optional<std::string> encodeText(std::u16string_view text, TextEncoding encoding,
                                       LineEnd lineEnd, std::size_t* badIndex) {
   const std::u16string_view eol = lineEnd == LineEnd::CrLf ? u"\r\n"
-                                   : lineEnd == LineEnd::Cr ? u"\r"
-                                                            : u"\n";
+                                  : lineEnd == LineEnd::Cr ? u"\r"
+                                                           : u"\n";
   std::string out;
   switch (encoding) {
-    case TextEncoding::Utf16Le:
-      out.reserve(2 + text.size() * 2);
-      out += "\xFF\xFE";
-      for (char16_t ch : text) {
-        for (char16_t u : ch == u'\n' ? eol : std::u16string_view(&ch, 1)) {
-          out.push_back(static_cast<char>(u & 0xFF));
-          out.push_back(static_cast<char>(u >> 8));
-        }
+  case TextEncoding::Utf16Le:
+    out.reserve(2 + text.size() * 2);
+    out += "\xFF\xFE";
+    for (char16_t ch : text) {
+      for (char16_t u : ch == u'\n' ? eol : std::u16string_view(&ch, 1)) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
       }
-      return out;
-    case TextEncoding::Utf8: {
-      std::u16string withEnds;
-      withEnds.reserve(text.size());
-      for (char16_t ch : text) {
-        if (ch == u'\n') withEnds += eol;
-        else withEnds.push_back(ch);
-      }
-      return utf16ToUtf8(withEnds);
     }
-    case TextEncoding::Cp1252:
-      out.reserve(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-          for (char16_t u : eol) out.push_back(static_cast<char>(u));
-          continue;
-        }
-        const int byte = isHigh(text[i]) || isLow(text[i]) ? -1 : cp::unicodeToCp1252(text[i]);
-        if (byte < 0) {
-          if (badIndex) *badIndex = i;
-          return std::nullopt;
-        }
-        out.push_back(static_cast<char>(byte));
+    return out;
+  case TextEncoding::Utf8: {
+    std::u16string withEnds;
+    withEnds.reserve(text.size());
+    for (char16_t ch : text) {
+      if (ch == u'\n')
+        withEnds += eol;
+      else
+        withEnds.push_back(ch);
+    }
+    return utf16ToUtf8(withEnds);
+  }
+  case TextEncoding::Cp1252:
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\n') {
+        for (char16_t u : eol) out.push_back(static_cast<char>(u));
+        continue;
       }
-      return out;
+      const int byte = isHigh(text[i]) || isLow(text[i]) ? -1 : cp::unicodeToCp1252(text[i]);
+      if (byte < 0) {
+        if (badIndex) *badIndex = i;
+        return std::nullopt;
+      }
+      out.push_back(static_cast<char>(byte));
+    }
+    return out;
   }
   return std::nullopt;
 }

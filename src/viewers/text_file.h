@@ -11,13 +11,13 @@ enum class TextEncoding { Cp1252, Utf8, Utf16Le };
 enum class LineEnd { CrLf, Lf, Cr };
 
 struct TextContent {
-  std::u16string text;      // lines separated by '\n'
+  std::u16string text; // lines separated by '\n'
   // False when the text is not the file's whole content (cut at a zero byte or unit, cut at
   // the size limit, or holding replacement characters): saving it would lose data.
   bool whole = true;
   bool truncatedAtLimit = false;
   TextEncoding encoding = TextEncoding::Cp1252;
-  LineEnd lineEnd = LineEnd::Lf;  // the file's first line end; LF when it has none
+  LineEnd lineEnd = LineEnd::Lf; // the file's first line end; LF when it has none
 };
 
 // No limit for callers that want the whole file (the command-line tool).

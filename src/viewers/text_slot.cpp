@@ -38,7 +38,8 @@ QString toQString(const std::u16string& s) {
 }
 
 std::u16string toU16(const QString& s) {
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
 }
 
 // The displayed line (wrapped lines counted) and column of a position in a plain text view.
@@ -69,19 +70,19 @@ std::pair<int, int> displayedRowCol(QPlainTextEdit* edit, int position) {
   return {row, position - lineStart};
 }
 
-
 // The view's text for the file: in the encoding it was read in; a text that Windows-1252
 // cannot hold is saved as UTF-8 when the user agrees. nullopt: write nothing.
-std::optional<std::string> encodeForSave(QWidget* parent, const QString& text, TextEncoding& encoding,
-                                         LineEnd lineEnd) {
+std::optional<std::string> encodeForSave(QWidget* parent, const QString& text,
+                                         TextEncoding& encoding, LineEnd lineEnd) {
   const std::u16string u = toU16(text);
   std::size_t bad = 0;
   if (auto bytes = encodeText(u, encoding, lineEnd, &bad)) return bytes;
   const QString what = QString(text.mid(static_cast<qsizetype>(bad), 1));
-  if (!dialogs::askYesNo(parent, QStringLiteral("Quintex"),
-                         QStringLiteral("The text holds characters that the Windows-1252 code page "
-                                        "cannot hold (the first is \"%1\").\nSave it as UTF-8 instead?")
-                             .arg(what)))
+  if (!dialogs::askYesNo(
+          parent, QStringLiteral("Quintex"),
+          QStringLiteral("The text holds characters that the Windows-1252 code page "
+                         "cannot hold (the first is \"%1\").\nSave it as UTF-8 instead?")
+              .arg(what)))
     return std::nullopt;
   encoding = TextEncoding::Utf8;
   return encodeText(u, encoding, lineEnd);
@@ -106,13 +107,15 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
   richeditRich->setFont(courierNewFont(10));
   buildFindDialog();
 
-  connect(richeditPlain, &QPlainTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
+  connect(richeditPlain, &QPlainTextEdit::cursorPositionChanged, this,
+          [this] { selectionChanged(); });
   connect(richeditPlain, &QPlainTextEdit::selectionChanged, this, [this] { selectionChanged(); });
   connect(richeditRich, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
   for (auto signal : {&QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged})
     connect(richeditPlain, signal, this, [this] { host_.commandsChanged(); });
   connect(richeditPlain, &QPlainTextEdit::undoAvailable, this, [this] { host_.commandsChanged(); });
-  connect(richeditPlain, &QPlainTextEdit::modificationChanged, this, [this] { host_.commandsChanged(); });
+  connect(richeditPlain, &QPlainTextEdit::modificationChanged, this,
+          [this] { host_.commandsChanged(); });
 }
 
 // The content pane owns the widget once it is added; a slot destroyed first leaves it there.
@@ -127,7 +130,8 @@ void TextSlot::buildFindDialog() {
   auto* edit = new QLineEdit(FindDialog1);
   edit->setObjectName(QStringLiteral("FindEdit"));
   auto* buttons = new QDialogButtonBox(FindDialog1);
-  QPushButton* next = buttons->addButton(QStringLiteral("Find &Next"), QDialogButtonBox::AcceptRole);
+  QPushButton* next =
+      buttons->addButton(QStringLiteral("Find &Next"), QDialogButtonBox::AcceptRole);
   next->setObjectName(QStringLiteral("FindNext"));
   next->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
@@ -155,40 +159,70 @@ bool TextSlot::enabled(SlotCommand command) const {
   const bool selection = richeditPlain->textCursor().hasSelection();
   const bool editable = !richeditPlain->isReadOnly();
   switch (command) {
-    case SlotCommand::Undo: return plain && editable && richeditPlain->document()->isUndoAvailable();
-    case SlotCommand::Cut: return plain && editable && selection;
-    case SlotCommand::Paste: return plain && editable && focus;
-    case SlotCommand::Copy: return (plain || shown_ == Shown::PeReport) && selection;
-    case SlotCommand::Save:
-      return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
-    case SlotCommand::SaveAs: return plain && focus;
-    // "&Delete" erases the plain view's selection whatever is in front.
-    case SlotCommand::Delete: return editable && selection && richedit->currentWidget() == richeditPlain;
-    default: return false;
+  case SlotCommand::Undo:
+    return plain && editable && richeditPlain->document()->isUndoAvailable();
+  case SlotCommand::Cut:
+    return plain && editable && selection;
+  case SlotCommand::Paste:
+    return plain && editable && focus;
+  case SlotCommand::Copy:
+    return (plain || shown_ == Shown::PeReport) && selection;
+  case SlotCommand::Save:
+    return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
+  case SlotCommand::SaveAs:
+    return plain && focus;
+  // "&Delete" erases the plain view's selection whatever is in front.
+  case SlotCommand::Delete:
+    return editable && selection && richedit->currentWidget() == richeditPlain;
+  default:
+    return false;
   }
 }
 
 void TextSlot::run(SlotCommand command) {
   const bool plain = shown_ == Shown::Plain;
   switch (command) {
-    case SlotCommand::Undo: if (plain) richeditPlain->undo(); break;
-    case SlotCommand::Cut: if (plain) richeditPlain->cut(); break;
-    case SlotCommand::Paste: if (plain) richeditPlain->paste(); break;
-    case SlotCommand::Copy: if (plain || shown_ == Shown::PeReport) richeditPlain->copy(); break;
-    case SlotCommand::Delete:
-      if (!richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
-      break;
-    case SlotCommand::SelectAll:
-      if (richedit->currentWidget() == richeditRich) richeditRich->selectAll();
-      else richeditPlain->selectAll();
-      break;
-    case SlotCommand::Find: find(); break;
-    case SlotCommand::FindAgain: findNext(); break;
-    case SlotCommand::Wrap: setWrap(host_.commandChecked(SlotCommand::Wrap)); break;
-    case SlotCommand::Font: chooseFont(); break;
-    case SlotCommand::Save: if (plain) save(); break;
-    case SlotCommand::SaveAs: if (plain) saveAs(); break;
-    default: break;
+  case SlotCommand::Undo:
+    if (plain) richeditPlain->undo();
+    break;
+  case SlotCommand::Cut:
+    if (plain) richeditPlain->cut();
+    break;
+  case SlotCommand::Paste:
+    if (plain) richeditPlain->paste();
+    break;
+  case SlotCommand::Copy:
+    if (plain || shown_ == Shown::PeReport) richeditPlain->copy();
+    break;
+  case SlotCommand::Delete:
+    if (!richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
+    break;
+  case SlotCommand::SelectAll:
+    if (richedit->currentWidget() == richeditRich)
+      richeditRich->selectAll();
+    else
+      richeditPlain->selectAll();
+    break;
+  case SlotCommand::Find:
+    find();
+    break;
+  case SlotCommand::FindAgain:
+    findNext();
+    break;
+  case SlotCommand::Wrap:
+    setWrap(host_.commandChecked(SlotCommand::Wrap));
+    break;
+  case SlotCommand::Font:
+    chooseFont();
+    break;
+  case SlotCommand::Save:
+    if (plain) save();
+    break;
+  case SlotCommand::SaveAs:
+    if (plain) saveAs();
+    break;
+  default:
+    break;
   }
 }
 
@@ -196,9 +230,10 @@ void TextSlot::showText(const QString& path, bool utf8) {
   richeditPlain->clear();
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
-  richeditPlain->setLineWrapMode(host_.commandChecked(SlotCommand::Wrap) ? QPlainTextEdit::WidgetWidth
-                                                                         : QPlainTextEdit::NoWrap);
-  leave();  // a text still arriving from an earlier file stops here
+  richeditPlain->setLineWrapMode(host_.commandChecked(SlotCommand::Wrap)
+                                     ? QPlainTextEdit::WidgetWidth
+                                     : QPlainTextEdit::NoWrap);
+  leave(); // a text still arriving from an earlier file stops here
   std::optional<TextContent> content;
   QString text;
   bool failed = false;
@@ -235,8 +270,9 @@ void TextSlot::showText(const QString& path, bool utf8) {
   richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
-  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
-                        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
+  for (SlotCommand c :
+       {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
+        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
     host_.setCommandEnabled(c, true);
   shown_ = Shown::Plain;
   host_.takeFront(*this, ViewerKind::Text);
@@ -271,11 +307,11 @@ void TextSlot::appendTextChunk(quint64 generation) {
 void TextSlot::showRichText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
-                                 .arg(path, file.errorString())
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
   const QByteArray data = file.readAll();
-  const RtfDocument doc = parseRtf(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+  const RtfDocument doc =
+      parseRtf(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 
   richedit->setCurrentWidget(richeditRich);
   host_.showInPane(richedit);
@@ -291,8 +327,7 @@ void TextSlot::showRichText(const QString& path) {
       f.setFontItalic(run.italic);
       f.setFontUnderline(run.underline);
       f.setFontPointSize(run.halfPoints / 2.0);
-      if (run.color)
-        f.setForeground(QColor::fromRgb(static_cast<QRgb>(*run.color)));
+      if (run.color) f.setForeground(QColor::fromRgb(static_cast<QRgb>(*run.color)));
       cursor.insertText(toQString(run.text), f);
     }
   }
@@ -331,8 +366,8 @@ void TextSlot::showPeReport(const QString& path) {
   }
   richeditPlain->setPlainText(text);
   host_.showFileStatus(path);
-  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Copy, SlotCommand::SelectAll,
-                        SlotCommand::Wrap, SlotCommand::Font})
+  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Copy,
+                        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
     host_.setCommandEnabled(c, true);
   shown_ = Shown::PeReport;
   host_.takeFront(*this, ViewerKind::PeReport);
@@ -382,25 +417,29 @@ void TextSlot::findNext() {
 
 void TextSlot::selectionChanged() {
   if (richedit->currentWidget() != richeditPlain || !host_.inPane(richedit)) return;
-  const auto [row, col] = displayedRowCol(richeditPlain, richeditPlain->textCursor().selectionStart());
+  const auto [row, col] =
+      displayedRowCol(richeditPlain, richeditPlain->textCursor().selectionStart());
   host_.setStatusPanel(4, QStringLiteral("ROW:") + QString::number(row));
   host_.setStatusPanel(5, QStringLiteral("COL:") + QString::number(col));
 }
 
 void TextSlot::save() {
   if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return;
-  const auto bytes = encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding_, lineEnd_);
+  const auto bytes =
+      encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding_, lineEnd_);
   if (!bytes) return;
   writeFileSafely(nativePath(host_.currentFile()), *bytes);
   richeditPlain->document()->setModified(false);
 }
 
 void TextSlot::saveAs() {
-  const QString target = dialogs::saveFileName(host_.dialogParent(), QStringLiteral("Save as"),
-                                               host_.currentFile(), QStringLiteral("All(*.*)"), QString());
+  const QString target =
+      dialogs::saveFileName(host_.dialogParent(), QStringLiteral("Save as"), host_.currentFile(),
+                            QStringLiteral("All(*.*)"), QString());
   if (target.isEmpty()) return;
   TextEncoding encoding = encoding_;
-  const auto bytes = encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding, lineEnd_);
+  const auto bytes =
+      encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding, lineEnd_);
   if (!bytes) return;
   writeFileSafely(nativePath(target), *bytes);
   // The new file holds exactly the text: it can be edited and saved from now on. The caption

@@ -40,12 +40,12 @@ public:
   // Row and column of the caret in the status bar.
   void selectionChanged();
 
-  QStackedWidget* richedit = nullptr;  // plain or rich text
+  QStackedWidget* richedit = nullptr; // plain or rich text
   QPlainTextEdit* richeditPlain = nullptr;
   QTextEdit* richeditRich = nullptr;
   QDialog* FindDialog1 = nullptr;
   QString FindText;
-  QFont LastChosenFont;  // what the font dialog starts from
+  QFont LastChosenFont; // what the font dialog starts from
   // Files larger than this show their beginning only (read-only): the text widget needs about
   // ten bytes of memory per character shown.
   std::uint64_t TextViewLimit = 16ull << 20;
@@ -67,9 +67,9 @@ private:
   Shown shown_ = Shown::Nothing;
   TextEncoding encoding_ = TextEncoding::Cp1252;
   LineEnd lineEnd_ = LineEnd::Lf;
-  bool whole_ = true;  // false: read-only, "&Save" not offered
+  bool whole_ = true; // false: read-only, "&Save" not offered
   quint64 generation_ = 0;
-  QString pendingText_;  // the part of the text not yet in the view
+  QString pendingText_; // the part of the text not yet in the view
 };
 
 } // namespace quintex

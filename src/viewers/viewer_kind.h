@@ -24,7 +24,15 @@ enum class ViewerKind : std::uint8_t {
   ArchiveListing = 13,
 };
 
-enum class PictureKind : std::uint8_t { None = 0, Gif = 1, Jpeg = 2, Bmp = 3, Png = 4, Ico = 5, Metafile = 6 };
+enum class PictureKind : std::uint8_t {
+  None = 0,
+  Gif = 1,
+  Jpeg = 2,
+  Bmp = 3,
+  Png = 4,
+  Ico = 5,
+  Metafile = 6
+};
 
 } // namespace quintex
 

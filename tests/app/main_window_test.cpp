@@ -39,7 +39,12 @@ TEST_F(MainWindowTest, MenuBarHasTheMenusInOrder) {
 
 TEST_F(MainWindowTest, MenuItemsCarryTheirCaptionsShortcutsAndStates) {
   start();
-  struct Row { const char* name; const char* caption; const char* shortcut; bool checked; } rows[] = {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    bool checked;
+  } rows[] = {
       {"Normal1", "Normal", "Ctrl+Alt+N", true},
       {"Ascii1", "Ascii", "Ctrl+Alt+A", false},
       {"Hex1", "Hex", "Ctrl+Alt+H", false},
@@ -95,7 +100,11 @@ TEST_F(MainWindowTest, HiddenItemsNeverAppearAndUnbuiltCommandsAreDisabled) {
 
 TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
   TForm1& w = start();
-  struct Row { const char* name; const char* hint; bool enabled; } rows[] = {
+  struct Row {
+    const char* name;
+    const char* hint;
+    bool enabled;
+  } rows[] = {
       {"up", "To Up folder", true},
       {"searchfiles", "Search files in disk", false},
       {"bviewtype", "Change FileListMode", true},
@@ -125,10 +134,13 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
 
 TEST_F(MainWindowTest, PanesAndViewerSlotsExistByName) {
   TForm1& w = start();
-  for (const char* name : {"tree", "list", "slist", "PageControl1", "pcontent", "Panel3", "Panel2",
-                           "hexedit", "flash", "Pdf1", "bs", "sbox", "ole", "sboximg", "img", "real",
-                           "ListView1", "richedit", "ScrollAvi", "Panel1", "Splitter1", "Splitter2",
-                           "Splitter3", "Timer1", "TfrmSearchFiles", "TFormWav2Mp3"})
+  for (const char* name :
+       {"tree",        "list",      "slist",     "PageControl1", "pcontent",
+        "Panel3",      "Panel2",    "hexedit",   "flash",        "Pdf1",
+        "bs",          "sbox",      "ole",       "sboximg",      "img",
+        "real",        "ListView1", "richedit",  "ScrollAvi",    "Panel1",
+        "Splitter1",   "Splitter2", "Splitter3", "Timer1",       "TfrmSearchFiles",
+        "TFormWav2Mp3"})
     EXPECT_NE(w.findChild<QObject*>(name), nullptr) << name;
   EXPECT_EQ(w.pcontent->count(), 10);
   EXPECT_FALSE(w.Panel3->isVisible());
@@ -139,10 +151,12 @@ TEST_F(MainWindowTest, PanesAndViewerSlotsExistByName) {
 
 TEST_F(MainWindowTest, StatusBarHasEightPanelsSizedToTheirText) {
   TForm1& w = start();
-  for (int i = 0; i < 8; ++i) EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("panel%1").arg(i)), nullptr);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("panel%1").arg(i)), nullptr);
   EXPECT_EQ(w.StatusBar1->panelWidth(3), 50);
   w.SetStatusPanel(3, "a longer panel text");
-  EXPECT_EQ(w.StatusBar1->panelWidth(3), w.fontMetrics().horizontalAdvance("a longer panel text") + 20);
+  EXPECT_EQ(w.StatusBar1->panelWidth(3),
+            w.fontMetrics().horizontalAdvance("a longer panel text") + 20);
   menuAction("viewSB")->trigger();
   EXPECT_FALSE(w.StatusBar1->isVisible());
   EXPECT_FALSE(menuAction("viewSB")->isChecked());
@@ -150,8 +164,9 @@ TEST_F(MainWindowTest, StatusBarHasEightPanelsSizedToTheirText) {
 
 TEST_F(MainWindowTest, HistoryMenuListsEntriesBeforeExitWithASeparator) {
   TForm1& w = start();
-  EXPECT_EQ(visibleCaptions(w.FileMenu),
-            (QStringList{"Normal", "Ascii", "Hex", "-", "&Previous file", "&Next file", "-", "E&xit"}));
+  EXPECT_EQ(
+      visibleCaptions(w.FileMenu),
+      (QStringList{"Normal", "Ascii", "Hex", "-", "&Previous file", "&Next file", "-", "E&xit"}));
   const QString a = makeFile("a.txt"), b = makeFile("b & c.txt");
   w.OpenFile(a);
   w.OpenFile(b);
@@ -170,7 +185,7 @@ TEST_F(MainWindowTest, SevenFilesLeaveSixAndARepeatMovesToTheTop) {
   QStringList files;
   for (int i = 1; i <= 7; ++i) files << makeFile(QStringLiteral("f%1.txt").arg(i));
   for (const QString& f : files) w.OpenFile(f);
-  w.OpenFile(files[4]);  // the third newest
+  w.OpenFile(files[4]); // the third newest
   QStringList shown;
   for (int i = 0; i < 6; ++i) shown << w.FileMenu->actions()[7 + i]->data().toString();
   EXPECT_EQ(shown, (QStringList{files[4], files[6], files[5], files[3], files[2], files[1]}));
@@ -182,7 +197,8 @@ TEST_F(MainWindowTest, ExitStoresTheHistoryAndEmptiesTheRestOfTheItems) {
   w.OpenFile(makeFile("one.txt"));
   w.OpenFile(makeFile("two.txt"));
   w.close();
-  EXPECT_EQ(storedHistory(), (QStringList{work() + "/two.txt", work() + "/one.txt", "", "", "", ""}));
+  EXPECT_EQ(storedHistory(),
+            (QStringList{work() + "/two.txt", work() + "/one.txt", "", "", "", ""}));
 }
 
 TEST_F(MainWindowTest, HistoryLoadsUpToTheFirstEmptyItem) {
@@ -203,7 +219,7 @@ TEST_F(MainWindowTest, DisplayModeButtonsAndItemsMoveTogether) {
   EXPECT_EQ(w.DisplayMode, DisplayMode::Hex);
   EXPECT_TRUE(menuAction("Hex1")->isChecked());
   EXPECT_FALSE(w.bnormal->isChecked());
-  EXPECT_TRUE(w.CurrentFile.isEmpty());  // nothing was shown
+  EXPECT_TRUE(w.CurrentFile.isEmpty()); // nothing was shown
   menuAction("Ascii1")->trigger();
   EXPECT_TRUE(w.bascii->isChecked());
   EXPECT_EQ(w.DisplayMode, DisplayMode::Ascii);
@@ -214,7 +230,7 @@ TEST_F(MainWindowTest, ClosingAnimationPlaysAfterTheHistoryIsSaved) {
   TForm1& w = start();
   EXPECT_EQ(w.findChild<WindowAnimation*>(), nullptr);
   w.OpenFile(makeFile("kept.txt"));
-  EXPECT_FALSE(w.close());  // the window stays while the animation wipes it away
+  EXPECT_FALSE(w.close()); // the window stays while the animation wipes it away
   EXPECT_EQ(storedHistory().first(), work() + "/kept.txt");
   auto* a = w.findChild<WindowAnimation*>();
   ASSERT_NE(a, nullptr);
@@ -225,7 +241,11 @@ TEST_F(MainWindowTest, ClosingAnimationPlaysAfterTheHistoryIsSaved) {
 
 TEST(WindowAnimationArea, CoversTheRightPartHalfWay) {
   // Opening reveals; closing hides from the centre (1) or wipes in the direction (2 to 4).
-  struct Case { AnimationKind kind; int mode; QPoint covered, shown; } cases[] = {
+  struct Case {
+    AnimationKind kind;
+    int mode;
+    QPoint covered, shown;
+  } cases[] = {
       {AnimationKind::Opening, 1, {5, 5}, {50, 50}},
       {AnimationKind::Opening, 2, {90, 90}, {10, 10}},
       {AnimationKind::Opening, 3, {90, 10}, {10, 90}},

@@ -30,7 +30,7 @@ TEST_F(StartupTest, WithoutArgumentAppliesTheSettingsAndPlaysNoAnimationForZero)
   EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(w.TreePath(), work() + "/start");
   EXPECT_EQ(w.filter->currentIndex(), 2);
-  EXPECT_EQ(w.filter->count(), 7);  // the shipped filter file
+  EXPECT_EQ(w.filter->count(), 7); // the shipped filter file
   EXPECT_EQ(w.findChild<WindowAnimation*>(), nullptr);
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -55,7 +55,8 @@ TEST_F(StartupTest, CommandLineFileWithBlanksOpensAfterTheSettingsWithoutAnimati
   const QString file = makeFile("other folder/my notes.txt");
   // Settings that the command-line file must override: another folder, another filter.
   writeConfig("IniDir=" + QFile::encodeName(work()) + "/start/\r\nFilter=2\r\nINMode=1\r\n");
-  const QString path = commandLinePath({"quintex", work() + "/other", "folder/my", "notes.txt"}, "/");
+  const QString path =
+      commandLinePath({"quintex", work() + "/other", "folder/my", "notes.txt"}, "/");
   ASSERT_EQ(path, file);
   TForm1& w = start(path);
   EXPECT_EQ(w.CurrentFile, file);
@@ -74,7 +75,8 @@ TEST_F(StartupTest, RelativeCommandLineFileIsTakenFromTheWorkingFolder) {
 }
 
 TEST_F(StartupTest, MissingDataFilesAndStartFolderStillCompleteStartUp) {
-  for (const char* f : {"ini/filefilter.txt", "ini/config.ini", "mlist/lindex.txt", "ffolders/folders.txt"})
+  for (const char* f :
+       {"ini/filefilter.txt", "ini/config.ini", "mlist/lindex.txt", "ffolders/folders.txt"})
     QFile::remove(dataFile(f));
   writeConfig("IniDir=/no/such/folder/\r\nINMode=0\r\n");
   TForm1& w = start();
@@ -82,8 +84,12 @@ TEST_F(StartupTest, MissingDataFilesAndStartFolderStillCompleteStartUp) {
   EXPECT_TRUE(splash.isNull());
   EXPECT_EQ(w.filter->count(), 0);
   EXPECT_EQ(w.StatusBar1->panelText(0), "Error setting path: \"/no/such/folder/\"");
-  EXPECT_EQ(w.TreePath(), work());  // the home folder instead
-  EXPECT_EQ(w.StatusBar1->panelText(6), QString::number(QDir(work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) + "Files");
+  EXPECT_EQ(w.TreePath(), work()); // the home folder instead
+  EXPECT_EQ(
+      w.StatusBar1->panelText(6),
+      QString::number(
+          QDir(work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size()) +
+          "Files");
 }
 
 TEST_F(StartupTest, CommandLineFileInAMissingFolderIsReportedAndStartUpCompletes) {
@@ -107,12 +113,14 @@ TEST_F(StartupTest, SavedChoicesAreMarkedInTheMenusAndAFilterBeyondTheListSelect
 }
 
 TEST_F(StartupTest, FilterFileOfFiveLinesGivesTwoEntriesAndAppliesToTheList) {
-  writeDataFile("ini/filefilter.txt", "*.txt,*.ini\r\nText files\r\n*.jpg,*.gif\r\nPictures\r\n*.zip\r\n");
-  for (const char* f : {"a.txt", "b.JPG", "c.jpeg", "d.gif", "noext"}) makeFile(QStringLiteral("start/") + f);
+  writeDataFile("ini/filefilter.txt",
+                "*.txt,*.ini\r\nText files\r\n*.jpg,*.gif\r\nPictures\r\n*.zip\r\n");
+  for (const char* f : {"a.txt", "b.JPG", "c.jpeg", "d.gif", "noext"})
+    makeFile(QStringLiteral("start/") + f);
   writeConfig("IniDir=" + QFile::encodeName(work()) + "/start\r\nFilter=1\r\nINMode=0\r\n");
   TForm1& w = start();
   ASSERT_EQ(w.filter->count(), 2);
   EXPECT_EQ(w.filter->itemText(0), "Text files(*.txt,*.ini)");
   EXPECT_EQ(w.filter->itemText(1), "Pictures(*.jpg,*.gif)");
-  EXPECT_EQ(w.StatusBar1->panelText(6), "2Files");  // b.JPG and d.gif
+  EXPECT_EQ(w.StatusBar1->panelText(6), "2Files"); // b.JPG and d.gif
 }

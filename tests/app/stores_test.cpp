@@ -47,9 +47,9 @@ TEST(History, KeepsTheSixNewestDistinctPathsNewestFirst) {
   HistoryList h;
   for (int i = 1; i <= 7; ++i) h.add("/f" + std::to_string(i));
   EXPECT_EQ(h.entries(), (std::vector<std::string>{"/f7", "/f6", "/f5", "/f4", "/f3", "/f2"}));
-  h.add("/f5");  // the third newest again
+  h.add("/f5"); // the third newest again
   EXPECT_EQ(h.entries(), (std::vector<std::string>{"/f5", "/f7", "/f6", "/f4", "/f3", "/f2"}));
-  h.add("/F5");  // compared exactly: another path
+  h.add("/F5"); // compared exactly: another path
   EXPECT_EQ(h.entries().front(), "/F5");
   EXPECT_EQ(h.entries().size(), 6u);
 }
@@ -63,9 +63,12 @@ TEST(History, LoadStopsAtTheFirstEmptyValueAndSaveClearsTheRest) {
   h.add("/b");
   std::map<std::string, std::string> written;
   h.save([&](const std::string& n, const std::string& v) { written[n] = v; });
-  EXPECT_EQ(written, (std::map<std::string, std::string>{{"Item0", "/b"}, {"Item1", "/a"},
-                                                         {"Item2", ""}, {"Item3", ""},
-                                                         {"Item4", ""}, {"Item5", ""}}));
+  EXPECT_EQ(written, (std::map<std::string, std::string>{{"Item0", "/b"},
+                                                         {"Item1", "/a"},
+                                                         {"Item2", ""},
+                                                         {"Item3", ""},
+                                                         {"Item4", ""},
+                                                         {"Item5", ""}}));
 }
 
 TEST(FilterList, FiveLinesGiveTwoEntriesShownAsDescriptionThenPattern) {
@@ -79,12 +82,15 @@ TEST(FilterList, FiveLinesGiveTwoEntriesShownAsDescriptionThenPattern) {
 }
 
 TEST(CommandLine, ArgumentsAreOnePathWithoutQuotesMadeAbsolute) {
-  struct Case { QStringList args; QString want; } cases[] = {
+  struct Case {
+    QStringList args;
+    QString want;
+  } cases[] = {
       {{"quintex"}, ""},
-      {{"quintex", "/tmp/a b/c d.txt"}, "/tmp/a b/c d.txt"},        // quoted by the shell
-      {{"quintex", "/tmp/a", "b/c", "d.txt"}, "/tmp/a b/c d.txt"},  // not quoted
-      {{"quintex", "\"/tmp/x y.txt\""}, "/tmp/x y.txt"},            // quotes kept by a launcher
-      {{"quintex", "sub/f.txt"}, "/work/dir/sub/f.txt"},             // relative
+      {{"quintex", "/tmp/a b/c d.txt"}, "/tmp/a b/c d.txt"},       // quoted by the shell
+      {{"quintex", "/tmp/a", "b/c", "d.txt"}, "/tmp/a b/c d.txt"}, // not quoted
+      {{"quintex", "\"/tmp/x y.txt\""}, "/tmp/x y.txt"},           // quotes kept by a launcher
+      {{"quintex", "sub/f.txt"}, "/work/dir/sub/f.txt"},           // relative
       {{"quintex", "\"\""}, ""},
   };
   for (const auto& c : cases)

@@ -43,7 +43,7 @@ protected:
     splash->show();
     window = std::make_unique<TForm1>(commandLineFile, splash);
     window->show();
-    QApplication::setActiveWindow(window.get());  // so that widgets can take the focus
+    QApplication::setActiveWindow(window.get()); // so that widgets can take the focus
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return *window;
   }
@@ -55,7 +55,8 @@ protected:
   QStringList storedHistory() const {
     QSettings s(configHome() + "/quintex/quintex.ini", QSettings::IniFormat);
     QStringList out;
-    for (int i = 0; i < 6; ++i) out << s.value(QStringLiteral("HISTORYFILES/Item%1").arg(i), "<absent>").toString();
+    for (int i = 0; i < 6; ++i)
+      out << s.value(QStringLiteral("HISTORYFILES/Item%1").arg(i), "<absent>").toString();
     return out;
   }
 
@@ -77,8 +78,10 @@ protected:
     }
     const QString zip = work() + "/" + name;
     int rc = -1;
-    test::runCommand(("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " +
-                      members.join(' ')).toStdString(), &rc);
+    test::runCommand(
+        ("cd '" + src + "' && zip -q -X " + zipArgs + " '" + zip + "' " + members.join(' '))
+            .toStdString(),
+        &rc);
     EXPECT_EQ(rc, 0);
     return zip;
   }

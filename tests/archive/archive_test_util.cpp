@@ -61,7 +61,8 @@ for i in z.infolist():
 
 std::string unhex(const std::string& h) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out += char(std::stoi(h.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+    out += char(std::stoi(h.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -106,8 +107,9 @@ std::vector<RefMember> pythonListing(const std::string& path) {
 }
 
 std::int64_t pythonStartDir(const std::string& path) {
-  std::string out = runCommand("python3 -c 'import sys,zipfile; print(zipfile.ZipFile(sys.argv[1]).start_dir)' " +
-                               shellQuote(path));
+  std::string out =
+      runCommand("python3 -c 'import sys,zipfile; print(zipfile.ZipFile(sys.argv[1]).start_dir)' " +
+                 shellQuote(path));
   return out.empty() ? -2 : std::stoll(out);
 }
 

@@ -24,7 +24,7 @@ struct ListResult {
   bool ok = false;
   std::vector<Listed> rows;
   std::vector<int> errors;
-  std::vector<std::string> errorTexts;  // extended texts, parallel to errors
+  std::vector<std::string> errorTexts; // extended texts, parallel to errors
 };
 
 ListResult listArchive(const std::string& path,
@@ -35,9 +35,9 @@ struct RefMember {
   std::string name;
   std::uint64_t headerOffset = 0, compressSize = 0, fileSize = 0;
   std::uint32_t crc = 0, externalAttr = 0, flags = 0, method = 0;
-  std::uint32_t aesMethod = 0;  // the method named in a WinZip AES block
-  std::string date;     // MM/DD/YY hh:mm am|pm
-  std::string comment;  // decoded as Latin-1 bytes
+  std::uint32_t aesMethod = 0; // the method named in a WinZip AES block
+  std::string date;            // MM/DD/YY hh:mm am|pm
+  std::string comment;         // decoded as Latin-1 bytes
 };
 std::vector<RefMember> pythonListing(const std::string& path);
 // Python's zipfile.start_dir: where the central directory begins in the file.

@@ -54,34 +54,41 @@ TEST(ArchiveCli, DetectAndListAgainstZipinfo) {
     std::snprintf(crc, sizeof crc, "%08X", m.crc);
     std::string attr = (m.externalAttr & 1) ? "ar___" : "a____";
     if (!(m.externalAttr & 32)) attr[0] = '_';
-    const unsigned ratio = unsigned(std::lround((m.fileSize - double(m.compressSize)) * 100.0 / m.fileSize));
+    const unsigned ratio =
+        unsigned(std::lround((m.fileSize - double(m.compressSize)) * 100.0 / m.fileSize));
     std::string escapedCaption;
     for (char c : caption) escapedCaption += c == '\t' ? std::string("\\t") : std::string(1, c);
-    want += escapedCaption + "\t" + (ext == "txt" ? "TXT File" : "?") + "\t" + std::to_string(m.compressSize) +
-            "\t" + std::to_string(m.fileSize) + "\t" + std::to_string(m.fileSize ? ratio : 0) + "%\t" + folder +
-            "\t" + m.date + "\t" + attr + " (" + std::to_string(m.externalAttr) + ")\t" + crc + "\t" +
-            std::to_string(m.headerOffset) + "\tNo\t\t" + (m.compressSize < m.fileSize ? "DFLT-X" : "Stored") +
-            "\n";
+    want += escapedCaption + "\t" + (ext == "txt" ? "TXT File" : "?") + "\t" +
+            std::to_string(m.compressSize) + "\t" + std::to_string(m.fileSize) + "\t" +
+            std::to_string(m.fileSize ? ratio : 0) + "%\t" + folder + "\t" + m.date + "\t" + attr +
+            " (" + std::to_string(m.externalAttr) + ")\t" + crc + "\t" +
+            std::to_string(m.headerOffset) + "\tNo\t\t" +
+            (m.compressSize < m.fileSize ? "DFLT-X" : "Stored") + "\n";
   }
   EXPECT_EQ(out, want);
   EXPECT_NE(out.find("\t03/15/05 02:30 pm\t"), std::string::npos);
 
   runCommand(tool() + " list " + dir.file("t.txt") + " 2>/dev/null", &status);
   EXPECT_EQ(status, 3);
-  std::string err = runCommand(tool() + " list " + dir.file("nothing.zip") + " 2>&1 >/dev/null", &status);
+  std::string err =
+      runCommand(tool() + " list " + dir.file("nothing.zip") + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(err, "error\t25192\tFile not found\t\t\n");
 }
 
 TEST(ArchiveCli, ListReportsErrorsAndGoesOnForACutArchive) {
   TempDir dir;
-  runCommand("cd " + dir.path().string() + " && seq 1 100 > n.txt && printf x > x.txt && zip -q a.zip n.txt x.txt");
+  runCommand("cd " + dir.path().string() +
+             " && seq 1 100 > n.txt && printf x > x.txt && zip -q a.zip n.txt x.txt");
   const std::string zip = dir.file("a.zip");
-  runCommand("cd " + dir.path().string() + " && head -c " + std::to_string(pythonStartDir(zip)) + " a.zip > cut.zip");
+  runCommand("cd " + dir.path().string() + " && head -c " + std::to_string(pythonStartDir(zip)) +
+             " a.zip > cut.zip");
   int status = -1;
-  const std::string err = runCommand(tool() + " list " + dir.file("cut.zip") + " 2>&1 >/dev/null", &status);
+  const std::string err =
+      runCommand(tool() + " list " + dir.file("cut.zip") + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "error\t25270\tRequired event not assigned\t" + dir.file("cut.zip") + "\tOnCorruptZipHeader\n");
+  EXPECT_EQ(err, "error\t25270\tRequired event not assigned\t" + dir.file("cut.zip") +
+                     "\tOnCorruptZipHeader\n");
   const std::string out = runCommand(tool() + " list " + dir.file("cut.zip") + " 2>/dev/null");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }

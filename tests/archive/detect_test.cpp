@@ -38,7 +38,9 @@ protected:
   std::string sh(const std::string& cmd, int* status = nullptr) {
     return runCommand("cd " + dir.path().string() + " && " + cmd, status);
   }
-  std::string write(const std::string& name, const std::string& bytes) { return dir.write(name, bytes); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    return dir.write(name, bytes);
+  }
   TempDir dir;
 };
 
@@ -48,14 +50,11 @@ TEST(DetectFixtures, FormatsNoToolHereMakes) {
     TArcType type;
     std::int64_t start;
   };
-  for (const Case& c : {Case{"ssokolow_testfile.rar3.rar", atRar, 0},
-                        Case{"test_read_format_cab_1.cab", atCab, 0},
-                        Case{"lhasa_lha213_subdir.lzh", atLha, 0},
-                        Case{"unarc_hsc.ha", atHA, 0},
-                        Case{"unarc_high_per.zoo", atZoo, 0},
-                        Case{"unarc_license1.ace", atAce, 0},
-                        Case{"unarc_license.pak", atPak, 0},
-                        Case{"unarc_crunch.arc", atArc, 0}}) {
+  for (const Case& c :
+       {Case{"ssokolow_testfile.rar3.rar", atRar, 0}, Case{"test_read_format_cab_1.cab", atCab, 0},
+        Case{"lhasa_lha213_subdir.lzh", atLha, 0}, Case{"unarc_hsc.ha", atHA, 0},
+        Case{"unarc_high_per.zoo", atZoo, 0}, Case{"unarc_license1.ace", atAce, 0},
+        Case{"unarc_license.pak", atPak, 0}, Case{"unarc_crunch.arc", atArc, 0}}) {
     SCOPED_TRACE(c.file);
     Detected d = detect(fixturePath(std::string("archive/") + c.file));
     EXPECT_EQ(arcTypeName(d.type), arcTypeName(c.type));
@@ -84,13 +83,15 @@ TEST_F(DetectTest, ShortFilesTextFilesAndTar) {
      " && { printf 'From: someone\\nSubject: file\\n'; cat one.uue; } > three.eml");
   EXPECT_EQ(detect(dir.file("one.uue")).type, atUUE);
   EXPECT_EQ(detect(dir.file("three.eml")).type, atUUE);
-  EXPECT_EQ(detect(write("mime.eml", "MIME-Version: 1.0\nContent-Type: text/plain\n"
-                                     "content-transfer-encoding: base64\n\nc29tZSBkYXRh\n"))
+  EXPECT_EQ(detect(write("mime.eml",
+                         "MIME-Version: 1.0\nContent-Type: text/plain\n"
+                         "content-transfer-encoding: base64\n\nc29tZSBkYXRh\n"))
                 .type,
             atB64);
   EXPECT_EQ(detect(write("plain.txt", std::string(5000, 'x'))).type, atNA);
 
-  sh("seq 1 500 > n.txt && tar --format=ustar -cf t.tar n.txt && tar --format=gnu -V LABEL -cf v.tar n.txt");
+  sh("seq 1 500 > n.txt && tar --format=ustar -cf t.tar n.txt && tar --format=gnu -V LABEL -cf "
+     "v.tar n.txt");
   Detected tar = detect(dir.file("t.tar"));
   EXPECT_EQ(tar.type, atTar);
   EXPECT_EQ(tar.start, 0);
@@ -145,15 +146,17 @@ TEST_F(DetectTest, ZipJarAndTheirDirectorySearch) {
 TEST_F(DetectTest, FileThatBeginsWithACentralHeaderDependsOnTheDrive) {
   sh("seq 1 400 > n.txt && zip -q a.zip n.txt");
   const std::string zip = readFile(dir.file("a.zip"));
-  const std::string part = write("part.zip", zip.substr(std::size_t(pythonStartDir(dir.file("a.zip")))));
+  const std::string part =
+      write("part.zip", zip.substr(std::size_t(pythonStartDir(dir.file("a.zip")))));
   EXPECT_EQ(detect(part, playDrive(false, "")).type, atZipMV);
-  EXPECT_EQ(detect(part).type, atZipMV);  // the real drive of the temporary folder is fixed
+  EXPECT_EQ(detect(part).type, atZipMV); // the real drive of the temporary folder is fixed
   EXPECT_EQ(detect(part, playDrive(true, "DISK1")).type, atZipMV);
   EXPECT_EQ(detect(part, playDrive(true, "pkback# 001")).type, atZipDS);
 
   // A ZIP that starts at 0 found on a removable disk becomes a spanned set when read; without
   // the disk event its listing is empty.
-  const std::string cut = write("cut.zip", zip.substr(0, std::size_t(pythonStartDir(dir.file("a.zip")))));
+  const std::string cut =
+      write("cut.zip", zip.substr(0, std::size_t(pythonStartDir(dir.file("a.zip")))));
   TArcReader r;
   r.DriveCheck = playDrive(true, "");
   r.FileSpec = {"*.*"};
@@ -222,8 +225,10 @@ TEST_F(DetectTest, StringResourceOfAWindowsProgramNamesTheArchiveStart) {
   sh("printf 'int main(void){return 0;}' > m.c"
      " && printf 'STRINGTABLE\\nBEGIN\\n 1, \"60000\"\\nEND\\n' > s.rc"
      " && printf 'STRINGTABLE\\nBEGIN\\n 1, \"abc\"\\nEND\\n' > n.rc"
-     " && x86_64-w64-mingw32-windres s.rc -O coff -o s.o && x86_64-w64-mingw32-windres n.rc -O coff -o n.o"
-     " && x86_64-w64-mingw32-gcc -Os -s m.c s.o -o s.exe && x86_64-w64-mingw32-gcc -Os -s m.c n.o -o n.exe"
+     " && x86_64-w64-mingw32-windres s.rc -O coff -o s.o && x86_64-w64-mingw32-windres n.rc -O "
+     "coff -o n.o"
+     " && x86_64-w64-mingw32-gcc -Os -s m.c s.o -o s.exe && x86_64-w64-mingw32-gcc -Os -s m.c n.o "
+     "-o n.exe"
      " && seq 1 400 > n.txt && arj a -i a.arj n.txt >/dev/null 2>&1 && zip -q a.zip n.txt",
      &status);
   ASSERT_EQ(status, 0);
@@ -250,13 +255,14 @@ TEST_F(DetectTest, LargeFileThatIsNoArchiveIsReadOnlyWhereTheProcedureLooks) {
     std::ofstream f(path, std::ios::binary);
     f << "just some text at the start of a large file\n";
   }
-  ASSERT_EQ(::truncate(path.c_str(), 1ll << 30), 0);  // 1 GiB, sparse
+  ASSERT_EQ(::truncate(path.c_str(), 1ll << 30), 0); // 1 GiB, sparse
   TArcReader r;
   r.setArchiveFile(path);
   EXPECT_EQ(r.ArcType(), atNA);
   // First block, TAR header, 11 search blocks, last block and 4 local-search blocks.
   EXPECT_LE(r.detectionBytesRead(), 600u * 1024);
-  std::cout << "[ bytes read ] detection of a 1 GiB non-archive: " << r.detectionBytesRead() << "\n";
+  std::cout << "[ bytes read ] detection of a 1 GiB non-archive: " << r.detectionBytesRead()
+            << "\n";
   ::testing::Test::RecordProperty("detection_bytes_1GiB", std::to_string(r.detectionBytesRead()));
 }
 
@@ -278,7 +284,8 @@ TEST(DetectVolumes, NumberOfTheVolumeFromTheExtension) {
     EXPECT_EQ(r.VolumeNumber(), c.want) << c.name;
   }
   if (toolAvailable("arj")) {
-    runCommand("cd " + dir.path().string() + " && seq 1 100 > n.txt && arj a -i a.arj n.txt >/dev/null 2>&1"
+    runCommand("cd " + dir.path().string() +
+               " && seq 1 100 > n.txt && arj a -i a.arj n.txt >/dev/null 2>&1"
                " && cp a.arj a.a02");
     TArcReader first, second;
     first.setArchiveFile(dir.file("a.arj"));

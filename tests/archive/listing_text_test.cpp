@@ -15,17 +15,18 @@ TEST(ListingText, RatioRoundsHalfToEven) {
     std::uint64_t u, p;
     unsigned want;
   };
-  for (const Case& c : {Case{0, 0, 0}, Case{100, 100, 0}, Case{100, 150, 0}, Case{200, 1, 100},
-                        Case{200, 3, 98}, Case{200, 5, 98}, Case{200, 7, 96}, Case{1000, 1, 100},
-                        Case{3, 1, 67}, Case{8, 1, 88}, Case{0x140000123ull, 0x100000010ull, 20},
-                        Case{~0ull, 1, 100}}) {
+  for (const Case& c :
+       {Case{0, 0, 0}, Case{100, 100, 0}, Case{100, 150, 0}, Case{200, 1, 100}, Case{200, 3, 98},
+        Case{200, 5, 98}, Case{200, 7, 96}, Case{1000, 1, 100}, Case{3, 1, 67}, Case{8, 1, 88},
+        Case{0x140000123ull, 0x100000010ull, 20}, Case{~0ull, 1, 100}}) {
     SCOPED_TRACE(std::to_string(c.u) + "/" + std::to_string(c.p));
     EXPECT_EQ(computeRatio(c.u, c.p), c.want);
   }
 }
 
 TEST(ListingText, DosDatesAndTheirText) {
-  const std::uint32_t march15 = (((2005 - 1980) << 9 | 3 << 5 | 15) << 16) | (14 << 11 | 30 << 5 | 7);
+  const std::uint32_t march15 =
+      (((2005 - 1980) << 9 | 3 << 5 | 15) << 16) | (14 << 11 | 30 << 5 | 7);
   EXPECT_EQ(formatListingDate(dosDateTimeToDate(march15)), "03/15/05 02:30 pm");
   // 38426 is 15 March 2005 as days since 30 December 1899.
   EXPECT_DOUBLE_EQ(dosDateTimeToDate(march15), 38426 + (14 * 3600 + 30 * 60 + 14) / 86400.0);
@@ -34,16 +35,18 @@ TEST(ListingText, DosDatesAndTheirText) {
   EXPECT_EQ(formatListingDate(floor), "01/01/80 12:01 am");
   EXPECT_EQ(dosDateTimeToDate(0), floor);
   EXPECT_EQ(dosDateTimeToDate(2162719), floor);
-  EXPECT_EQ(dosDateTimeToDate(((25u << 9 | 13 << 5 | 1) << 16)), floor);  // month 13
-  EXPECT_EQ(dosDateTimeToDate(((25u << 9 | 2 << 5 | 30) << 16)), floor);  // 30 February
+  EXPECT_EQ(dosDateTimeToDate(((25u << 9 | 13 << 5 | 1) << 16)), floor); // month 13
+  EXPECT_EQ(dosDateTimeToDate(((25u << 9 | 2 << 5 | 30) << 16)), floor); // 30 February
   EXPECT_EQ(dosDateTimeToDate(((25u << 9 | 2 << 5 | 1) << 16) | (24 << 11)), floor);
-  EXPECT_NE(dosDateTimeToDate(((20u << 9 | 2 << 5 | 29) << 16)), floor);  // 29 February 2000
-  EXPECT_EQ(formatListingDate(dosDateTimeToDate(((21u << 9 | 7 << 5 | 4) << 16) | (0 << 11 | 5 << 5))),
-            "07/04/01 12:05 am");
+  EXPECT_NE(dosDateTimeToDate(((20u << 9 | 2 << 5 | 29) << 16)), floor); // 29 February 2000
+  EXPECT_EQ(
+      formatListingDate(dosDateTimeToDate(((21u << 9 | 7 << 5 | 4) << 16) | (0 << 11 | 5 << 5))),
+      "07/04/01 12:05 am");
   EXPECT_EQ(formatListingDate(dosDateTimeToDate(((21u << 9 | 7 << 5 | 4) << 16) | (12 << 11))),
             "07/04/01 12:00 pm");
-  EXPECT_EQ(formatListingDate(dosDateTimeToDate(((120u << 9 | 12 << 5 | 31) << 16) | (23 << 11 | 59 << 5 | 29))),
-            "12/31/00 11:59 pm");  // the year 2100
+  EXPECT_EQ(formatListingDate(
+                dosDateTimeToDate(((120u << 9 | 12 << 5 | 31) << 16) | (23 << 11 | 59 << 5 | 29))),
+            "12/31/00 11:59 pm"); // the year 2100
 }
 
 TEST(ListingText, AttributeText) {
@@ -65,17 +68,18 @@ TEST(ListingText, ZipMethodText) {
     bool dir;
     const char* want;
   };
-  for (const Case& c : {Case{0, 0, false, 0, false, "Stored"}, Case{1, 0, false, 0, false, "Shrunk"},
-                        Case{2, 0, false, 0, false, "Reduce-1"}, Case{5, 0, false, 0, false, "Reduce-4"},
-                        Case{6, 0, false, 0, false, "Imploded"}, Case{7, 0, false, 0, false, "Tokened"},
-                        Case{8, 0, false, 0, false, "DFLT-N"}, Case{8, 2, false, 0, false, "DFLT-X"},
-                        Case{8, 4, false, 0, false, "DFLT-F"}, Case{8, 6, false, 0, false, "DFLT-S"},
-                        Case{8, 9, false, 0, false, "DFLT-N"}, Case{8, 8, false, 0, false, "DFLT-N"},
-                        Case{8, 3, false, 0, false, "DFLT-N"}, Case{9, 2, false, 0, false, "DFLT-64X"},
-                        Case{9, 1, false, 0, false, "DFLT-64N"}, Case{10, 0, false, 0, false, "DCL-implode"},
-                        Case{99, 1, true, 8, false, "DFLT-N"}, Case{99, 0, true, 0, false, "Stored"},
-                        Case{99, 1, true, 99, false, "Unsupported"}, Case{99, 1, false, 0, false, "Unsupported"},
-                        Case{12, 0, false, 0, false, "Unsupported"}, Case{12, 0, false, 0, true, "<Dir>"}}) {
+  for (const Case& c :
+       {Case{0, 0, false, 0, false, "Stored"},       Case{1, 0, false, 0, false, "Shrunk"},
+        Case{2, 0, false, 0, false, "Reduce-1"},     Case{5, 0, false, 0, false, "Reduce-4"},
+        Case{6, 0, false, 0, false, "Imploded"},     Case{7, 0, false, 0, false, "Tokened"},
+        Case{8, 0, false, 0, false, "DFLT-N"},       Case{8, 2, false, 0, false, "DFLT-X"},
+        Case{8, 4, false, 0, false, "DFLT-F"},       Case{8, 6, false, 0, false, "DFLT-S"},
+        Case{8, 9, false, 0, false, "DFLT-N"},       Case{8, 8, false, 0, false, "DFLT-N"},
+        Case{8, 3, false, 0, false, "DFLT-N"},       Case{9, 2, false, 0, false, "DFLT-64X"},
+        Case{9, 1, false, 0, false, "DFLT-64N"},     Case{10, 0, false, 0, false, "DCL-implode"},
+        Case{99, 1, true, 8, false, "DFLT-N"},       Case{99, 0, true, 0, false, "Stored"},
+        Case{99, 1, true, 99, false, "Unsupported"}, Case{99, 1, false, 0, false, "Unsupported"},
+        Case{12, 0, false, 0, false, "Unsupported"}, Case{12, 0, false, 0, true, "<Dir>"}}) {
     SCOPED_TRACE(std::to_string(c.m) + "/" + std::to_string(c.w));
     EXPECT_EQ(zipMethodText(c.m, c.w, c.aes, c.aesMethod, c.dir), c.want);
   }

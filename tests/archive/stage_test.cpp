@@ -28,7 +28,9 @@ std::string rawDeflate(const std::string& data, int level) {
   return out;
 }
 
-const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* bytes(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 } // namespace
 
@@ -81,7 +83,7 @@ TEST(DecoderStages, CheckStagesKeepTheirValuesInTheJob) {
   Crc32Sink crc32(outA, a);
   Crc16Sink crc16(outB, b);
   NoCheckSink none(outC);
-  for (char ch : nine) {  // byte by byte through the staging front
+  for (char ch : nine) { // byte by byte through the staging front
     crc32.putByte(std::uint8_t(ch));
     crc16.putByte(std::uint8_t(ch));
     none.putByte(std::uint8_t(ch));
@@ -91,7 +93,7 @@ TEST(DecoderStages, CheckStagesKeepTheirValuesInTheJob) {
   none.flush();
   EXPECT_EQ(a.Crc32Val ^ CRC_MASK, 0xCBF43926u);
   EXPECT_EQ(b.Crc16Val, 0xBB3D);
-  EXPECT_EQ(a.Crc16Val, 0);           // each job keeps only its own stage's value
+  EXPECT_EQ(a.Crc16Val, 0); // each job keeps only its own stage's value
   EXPECT_EQ(b.Crc32Val, CRC_MASK);
   EXPECT_EQ(outA.bytes(), nine);
   EXPECT_EQ(outB.bytes(), nine);

@@ -18,10 +18,10 @@
 #include "support/temp_dir.h"
 
 using namespace quintex::archive;
-using quintex::test::TempDir;
 using quintex::test::fixturePath;
 using quintex::test::readFile;
 using quintex::test::runCommand;
+using quintex::test::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,13 +51,13 @@ struct Extraction {
     x->OnEnd = [this](TCustomExtractor&, const std::string& t, bool pass) {
       run.ends.emplace_back(t.substr(dest.size() + 1), pass);
     };
-    x->OnError = [this](TZipCommon&, const std::string&, const std::string& ext, const std::string&, int code) {
-      run.errors.emplace_back(code, ext);
+    x->OnError = [this](TZipCommon&, const std::string&, const std::string& ext, const std::string&,
+                        int code) { run.errors.emplace_back(code, ext); };
+    x->OnProgress = [this](TCustomExtractor&, int, int byArchive) {
+      run.lastByArchive = byArchive;
     };
-    x->OnProgress = [this](TCustomExtractor&, int, int byArchive) { run.lastByArchive = byArchive; };
-    x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string&, ZipKeys&, ZipKeys&, bool& again) {
-      again = false;
-    };
+    x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string&, ZipKeys&, ZipKeys&,
+                          bool& again) { again = false; };
   }
   Outcome& go() {
     run.written = x->Extract();
@@ -90,10 +90,14 @@ void expectSameAsUnzip(const std::string& archive, const std::string& dest, cons
 } // namespace
 
 TEST(UnzipProgress, PercentRoundsHalvesToEven) {
-  struct Case { std::uint64_t p, w; int want; };
-  const Case cases[] = {{0, 0, 0}, {5, 0, 0}, {0, 10, 0}, {1, 8, 12}, {3, 8, 38}, {1, 200, 0},
-                        {3, 200, 2}, {5, 200, 2}, {7, 200, 4}, {199, 200, 100}, {300, 200, 100},
-                        {1ull << 40, 3ull << 40, 33}};
+  struct Case {
+    std::uint64_t p, w;
+    int want;
+  };
+  const Case cases[] = {{0, 0, 0},       {5, 0, 0},       {0, 10, 0},
+                        {1, 8, 12},      {3, 8, 38},      {1, 200, 0},
+                        {3, 200, 2},     {5, 200, 2},     {7, 200, 4},
+                        {199, 200, 100}, {300, 200, 100}, {1ull << 40, 3ull << 40, 33}};
   for (const Case& c : cases) EXPECT_EQ(progressPercent(c.p, c.w), c.want) << c.p << "/" << c.w;
 }
 
@@ -104,12 +108,16 @@ TEST(UnzipMethods, ToolMadeArchivesMatchTheirSources) {
   const std::string src = t.file("src");
   // Text, incompressible data, a long run (Deflate64 length code 285) and repeats 40000 and
   // 50000 bytes back (distance codes 30 and 31).
-  runCommand("mkdir -p " + q(src) + "/d && cd " + q(src) + " && seq 1 60000 > d/nums.txt && "
+  runCommand("mkdir -p " + q(src) + "/d && cd " + q(src) +
+             " && seq 1 60000 > d/nums.txt && "
              "head -c 200000 /dev/urandom > rand.bin && head -c 100000 /dev/zero > zeros.bin && "
              "head -c 40000 /dev/urandom > r40 && head -c 50000 /dev/urandom > r50 && "
              "cat r40 r40 r50 r50 > far.bin && rm r40 r50 && printf '' > empty.txt");
   std::vector<std::pair<std::string, std::string>> makers = {
-      {"stored.zip", "zip -q0r"}, {"d1.zip", "zip -q1r"}, {"d6.zip", "zip -q6r"}, {"d9.zip", "zip -q9r"},
+      {"stored.zip", "zip -q0r"},
+      {"d1.zip", "zip -q1r"},
+      {"d6.zip", "zip -q6r"},
+      {"d9.zip", "zip -q9r"},
       {"zc.zip", "zip -qr -P pw"},
       {"d64.zip", "7zz a -tzip -mm=Deflate64 -mx=9 >/dev/null"},
       {"zc7.zip", "7zz a -tzip -ppw -mem=ZipCrypto >/dev/null"},
@@ -145,7 +153,8 @@ TEST(UnzipMethods, ToolMadeArchivesMatchTheirSources) {
 TEST(UnzipMethods, LegacyMethodsOfRealArchives) {
   TempDir t;
   const std::string first = readFile(fixturePath("archive/zip2_first.txt"));
-  for (const char* name : {"zip2_legacy_shrink.zip", "zip2_legacy_reduce.zip", "zip2_legacy_implode.zip"}) {
+  for (const char* name :
+       {"zip2_legacy_shrink.zip", "zip2_legacy_reduce.zip", "zip2_legacy_implode.zip"}) {
     const std::string dest = t.file(name);
     fs::create_directory(dest);
     Extraction e(fixturePath(std::string("archive/") + name), dest);
@@ -163,9 +172,10 @@ TEST(UnzipMethods, LegacyMethodsOfRealArchives) {
     Extraction e(archive, dest);
     Outcome& r = e.go();
     EXPECT_EQ(r.ends.size(), 3u) << name;
-    if (std::string(name) != "sc_Zip.implode.zip") expectSameAsUnzip(archive, dest, r);
+    if (std::string(name) != "sc_Zip.implode.zip")
+      expectSameAsUnzip(archive, dest, r);
     else
-      for (auto& [rel, pass] : r.ends) EXPECT_TRUE(pass) << rel;  // a name unzip -p cannot select
+      for (auto& [rel, pass] : r.ends) EXPECT_TRUE(pass) << rel; // a name unzip -p cannot select
   }
   // Reduce factors 1-3: no tool here decodes them; the members are the Shrink archive's.
   const std::string shrink = fixturePath("archive/sc_Zip.shrink.zip");
@@ -176,15 +186,17 @@ TEST(UnzipMethods, LegacyMethodsOfRealArchives) {
     Outcome& r = e.go();
     EXPECT_TRUE(allPassed(r)) << name;
     for (const char* member : {"TEST.EXE", "TEST.JPG"})
-      EXPECT_EQ(readFile(dest + "/" + member), runCommand("unzip -p " + q(shrink) + " " + member)) << name;
+      EXPECT_EQ(readFile(dest + "/" + member), runCommand("unzip -p " + q(shrink) + " " + member))
+          << name;
   }
 }
 
 TEST(UnzipMethods, EdgeCasesOfTheDecoders) {
   TempDir t;
   const std::string cases = t.file("cases");
-  quintex::test::runCommand("python3 " + q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/make/make_unzip_cases.py") +
-                            " " + q(cases));
+  quintex::test::runCommand(
+      "python3 " + q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/make/make_unzip_cases.py") + " " +
+      q(cases));
   auto extract = [&](const std::string& zip) {
     const std::string dest = t.file("o_" + zip);
     fs::create_directory(dest);
@@ -192,13 +204,13 @@ TEST(UnzipMethods, EdgeCasesOfTheDecoders) {
     e->go();
     return e;
   };
-  {  // CRC stored without its final inversion still passes.
+  { // CRC stored without its final inversion still passes.
     auto e = extract("noninverted.zip");
     ASSERT_EQ(e->run.ends.size(), 1u);
     EXPECT_TRUE(e->run.ends[0].second);
   }
-  {  // Shrink code above 8191: "Bad block", the bytes before it written, the member fails,
-     // the next member is extracted.
+  { // Shrink code above 8191: "Bad block", the bytes before it written, the member fails,
+    // the next member is extracted.
     auto e = extract("shrink8192.zip");
     EXPECT_EQ(e->codes(), std::vector<int>{E_BADBLOCK});
     ASSERT_EQ(e->run.ends.size(), 2u);
@@ -206,20 +218,20 @@ TEST(UnzipMethods, EdgeCasesOfTheDecoders) {
     EXPECT_EQ(readFile(e->dest + "/shrink8192.txt"), "AB");
     EXPECT_TRUE(e->run.ends[1].second);
   }
-  {  // Reduce copies before the first byte give zeros.
+  { // Reduce copies before the first byte give zeros.
     auto e = extract("reducezero.zip");
     ASSERT_EQ(e->run.ends.size(), 1u);
     EXPECT_TRUE(e->run.ends[0].second);
     EXPECT_EQ(readFile(e->dest + "/reducezero.bin"), std::string("\0\0\0\0x", 5));
   }
-  {  // Strong encryption is skipped as failed whatever the password.
+  { // Strong encryption is skipped as failed whatever the password.
     auto e = extract("strong.zip");
     ASSERT_EQ(e->run.ends.size(), 2u);
     EXPECT_FALSE(e->run.ends[0].second);
     EXPECT_FALSE(fs::exists(e->dest + "/secret.txt"));
     EXPECT_TRUE(e->run.ends[1].second);
   }
-  {  // Methods 12 and 14: 25326 each, nothing written for them, the others extracted.
+  { // Methods 12 and 14: 25326 each, nothing written for them, the others extracted.
     auto e = extract("mixed.zip");
     EXPECT_EQ(e->codes(), (std::vector<int>{E_UNSUPPORTEDMETHOD, E_UNSUPPORTEDMETHOD}));
     ASSERT_EQ(e->run.ends.size(), 4u);
@@ -235,14 +247,18 @@ TEST(UnzipMethods, EdgeCasesOfTheDecoders) {
 // Damaged Implode and Deflate data: no message, the member fails.
 TEST(UnzipMethods, DamagedDataFailsQuietly) {
   TempDir t;
-  struct Case { const char* file; std::size_t offset; };
+  struct Case {
+    const char* file;
+    std::size_t offset;
+  };
   // The first byte after the 30-byte local header and the name: Implode's first tree
   // description, and the first bits of a Deflate stream (block type 3 is invalid).
   const std::string implode = readFile(fixturePath("archive/zip2_legacy_implode.zip"));
   std::string broken = implode;
-  const std::size_t data = 30 + std::size_t(std::uint8_t(broken[26]) | std::uint8_t(broken[27]) << 8) +
+  const std::size_t data = 30 +
+                           std::size_t(std::uint8_t(broken[26]) | std::uint8_t(broken[27]) << 8) +
                            std::size_t(std::uint8_t(broken[28]) | std::uint8_t(broken[29]) << 8);
-  broken[data] = char(0xFF);  // 256 entries: more than the 64 codes of a tree
+  broken[data] = char(0xFF); // 256 entries: more than the 64 codes of a tree
   const std::string a = t.write("implode_bad.zip", broken);
   std::string text(50000, 'a');
   for (std::size_t i = 0; i < text.size(); i += 7) text[i] = char('a' + i % 26);
@@ -266,13 +282,15 @@ TEST(UnzipMethods, DamagedDataFailsQuietly) {
 TEST(UnzipPasswords, SearchOrderPromptsAndMemory) {
   if (!quintex::test::toolAvailable("zip")) GTEST_SKIP();
   TempDir t;
-  runCommand("cd " + q(t.path().string()) + " && echo one > a.txt && echo two > b.txt && echo three > c.txt && "
+  runCommand("cd " + q(t.path().string()) +
+             " && echo one > a.txt && echo two > b.txt && echo three > c.txt && "
              "zip -q -P right enc.zip a.txt b.txt && zip -q enc.zip c.txt");
   const std::string archive = t.file("enc.zip");
   fs::create_directory(t.file("o1"));
   Extraction e(archive, t.file("o1"));
   int prompts = 0;
-  e.x->OnGetPassword = [&](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&, ZipKeys&, bool&) {
+  e.x->OnGetPassword = [&](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&,
+                           ZipKeys&, bool&) {
     ++prompts;
     pw = "wrong";
   };
@@ -288,7 +306,8 @@ TEST(UnzipPasswords, SearchOrderPromptsAndMemory) {
   // The right answer is remembered: asked once, then not again, not in a later extraction.
   prompts = 0;
   e.run = Outcome{};
-  e.x->OnGetPassword = [&](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&, ZipKeys&, bool&) {
+  e.x->OnGetPassword = [&](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&,
+                           ZipKeys&, bool&) {
     ++prompts;
     pw = "right";
   };
@@ -309,7 +328,7 @@ TEST(UnzipPasswords, SearchOrderPromptsAndMemory) {
   c.go();
   ASSERT_FALSE(c.run.errors.empty());
   EXPECT_EQ(c.run.errors[0], (std::pair<int, std::string>{E_INVALIDPASSWORD, "User canceled"}));
-  EXPECT_EQ(c.run.errors.size(), 2u);  // one per encrypted member
+  EXPECT_EQ(c.run.errors.size(), 2u); // one per encrypted member
   // An empty password never fits.
   c.x->Passwords = {""};
   c.run = Outcome{};
@@ -320,12 +339,13 @@ TEST(UnzipPasswords, SearchOrderPromptsAndMemory) {
 TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
   if (!quintex::test::toolAvailable("zip")) GTEST_SKIP();
   TempDir t;
-  runCommand("cd " + q(t.path().string()) + " && echo old > a.txt && touch -t 200101020304 a.txt && echo bb > b.txt && "
+  runCommand("cd " + q(t.path().string()) +
+             " && echo old > a.txt && touch -t 200101020304 a.txt && echo bb > b.txt && "
              "touch -t 201507080910 b.txt && zip -q x.zip a.txt b.txt");
   const std::string archive = t.file("x.zip");
   const std::string dest = t.file("o");
   fs::create_directory(dest);
-  {  // omSkip without confirmation writes nothing, also where nothing exists.
+  { // omSkip without confirmation writes nothing, also where nothing exists.
     Extraction e(archive, dest);
     e.x->OverwriteMode = omSkip;
     e.go();
@@ -334,7 +354,7 @@ TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
     EXPECT_EQ(e.run.lastByArchive, -1);
   }
   struct stat st {};
-  {  // Dates: stored, newest stored, time of extraction.
+  { // Dates: stored, newest stored, time of extraction.
     Extraction e(archive, dest);
     e.go();
     ::stat((dest + "/a.txt").c_str(), &st);
@@ -355,14 +375,17 @@ TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
     ::stat((dest + "/a.txt").c_str(), &st);
     EXPECT_GE(st.st_mtime, before - 1);
   }
-  {  // ConfirmOverwrites: the handler renames the first, skips the second.
+  { // ConfirmOverwrites: the handler renames the first, skips the second.
     Extraction e(archive, dest);
     e.x->ConfirmOverwrites = true;
     std::vector<std::string> asked;
-    e.x->OnFileExists = [&](TCustomExtractor&, const std::string& f, std::string& newName, TOverwriteMode& mode) {
+    e.x->OnFileExists = [&](TCustomExtractor&, const std::string& f, std::string& newName,
+                            TOverwriteMode& mode) {
       asked.push_back(f.substr(dest.size() + 1));
-      if (asked.size() == 1) newName = dest + "/renamed/a2.txt";
-      else mode = omSkip;
+      if (asked.size() == 1)
+        newName = dest + "/renamed/a2.txt";
+      else
+        mode = omSkip;
     };
     std::ofstream(dest + "/b.txt") << "keep";
     e.go();
@@ -370,7 +393,7 @@ TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
     EXPECT_EQ(readFile(dest + "/renamed/a2.txt"), "old\n");
     EXPECT_EQ(readFile(dest + "/b.txt"), "keep");
   }
-  {  // A directory in the target's place: 25136, the member skipped.
+  { // A directory in the target's place: 25136, the member skipped.
     fs::remove(dest + "/a.txt");
     fs::create_directory(dest + "/a.txt");
     Extraction e(archive, dest);
@@ -384,7 +407,8 @@ TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
 TEST(UnzipCancel, CancelInProgressStopsBeforeTheNextMember) {
   if (!quintex::test::toolAvailable("zip")) GTEST_SKIP();
   TempDir t;
-  runCommand("cd " + q(t.path().string()) + " && seq 1 300000 > a.txt && cp a.txt b.txt && zip -q x.zip a.txt b.txt");
+  runCommand("cd " + q(t.path().string()) +
+             " && seq 1 300000 > a.txt && cp a.txt b.txt && zip -q x.zip a.txt b.txt");
   const std::string dest = t.file("o");
   fs::create_directory(dest);
   Extraction e(t.file("x.zip"), dest);
@@ -400,7 +424,8 @@ TEST(UnzipCancel, CancelInProgressStopsBeforeTheNextMember) {
 TEST(UnzipSafety, HostileArchivesStayInsideTheDestination) {
   TempDir t;
   const std::string cases = t.file("cases");
-  runCommand("python3 " + q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/make/make_unzip_cases.py") + " " + q(cases));
+  runCommand("python3 " + q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/make/make_unzip_cases.py") +
+             " " + q(cases));
   const std::string root = t.file("root");
   const std::string dest = root + "/dest";
   const std::string outside = t.file("outside");
@@ -413,11 +438,12 @@ TEST(UnzipSafety, HostileArchivesStayInsideTheDestination) {
   std::vector<std::string> passed;
   for (auto& [rel, pass] : r.ends)
     if (pass) passed.push_back(rel);
-  EXPECT_EQ(passed, (std::vector<std::string>{"abs.txt", "drive.txt", "x/drive2.txt", "server/share/unc.txt", "b.txt",
-                                              "sub/c.txt", "link"}));
+  EXPECT_EQ(passed,
+            (std::vector<std::string>{"abs.txt", "drive.txt", "x/drive2.txt",
+                                      "server/share/unc.txt", "b.txt", "sub/c.txt", "link"}));
   int refused = 0;
   for (auto& [code, ext] : r.errors) refused += code == E_INVALIDNAME;
-  EXPECT_EQ(refused, 5);  // ../up, a/../../up2, ..\..\up3, a/.., dot/.
+  EXPECT_EQ(refused, 5); // ../up, a/../../up2, ..\..\up3, a/.., dot/.
   EXPECT_TRUE(fs::is_empty(outside));
   for (auto& entry : fs::directory_iterator(root)) EXPECT_EQ(entry.path().filename(), "dest");
   // The link was replaced by the member "link" as a plain file; through.txt was refused by the
@@ -432,7 +458,8 @@ TEST(UnzipSafety, LinkMembersBecomePlainFiles) {
   const std::string outside = t.file("outside");
   fs::create_directories(outside);
   // A link member pointing out, then a member that would write through it.
-  runCommand("cd " + q(t.path().string()) + " && mkdir s && ln -s " + q(outside) + " s/ln && zip -qy l.zip s/ln && "
+  runCommand("cd " + q(t.path().string()) + " && mkdir s && ln -s " + q(outside) +
+             " s/ln && zip -qy l.zip s/ln && "
              "rm s/ln && mkdir s/ln && echo evil > s/ln/x.txt && zip -q l.zip s/ln/x.txt");
   const std::string dest = t.file("o");
   fs::create_directory(dest);
@@ -449,7 +476,8 @@ TEST(UnzipMethods, OtherMethodsOf7ZipFailAndTheNextMemberExtracts) {
   if (!quintex::test::toolAvailable("7zz")) GTEST_SKIP();
   TempDir t;
   const std::string dir = t.path().string();
-  runCommand("cd " + q(dir) + " && for m in BZip2 LZMA PPMd XZ; do seq 1 5000 > $m.txt; "
+  runCommand("cd " + q(dir) +
+             " && for m in BZip2 LZMA PPMd XZ; do seq 1 5000 > $m.txt; "
              "7zz a -tzip -mm=$m x.zip $m.txt >/dev/null; echo ok > after$m.txt; "
              "7zz a -tzip -mm=Deflate x.zip after$m.txt >/dev/null; done");
   const std::string dest = t.file("o");
@@ -467,13 +495,17 @@ TEST(UnzipMethods, OtherMethodsOf7ZipFailAndTheNextMemberExtracts) {
 // 64-byte and long passwords, the 66 bytes AES-256 needs.
 TEST(UnzipAes, Pbkdf2MatchesLibcrypto) {
   const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  for (const std::string& pw : {std::string("p"), std::string(64, 'k'), std::string(100, 'z'), std::string("pässwörd")}) {
+  for (const std::string& pw :
+       {std::string("p"), std::string(64, 'k'), std::string(100, 'z'), std::string("pässwörd")}) {
     for (std::size_t saltLen : {8u, 12u, 16u}) {
       for (unsigned iterations : {1u, 2u, 1000u}) {
         std::uint8_t ours[66], ref[66];
         pbkdf2HmacSha1(pw, salt, saltLen, iterations, ours, sizeof ours);
-        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(pw.data(), int(pw.size()), salt, int(saltLen), int(iterations), int(sizeof ref), ref), 1);
-        EXPECT_EQ(std::memcmp(ours, ref, sizeof ours), 0) << pw.size() << " " << saltLen << " " << iterations;
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(pw.data(), int(pw.size()), salt, int(saltLen),
+                                         int(iterations), int(sizeof ref), ref),
+                  1);
+        EXPECT_EQ(std::memcmp(ours, ref, sizeof ours), 0)
+            << pw.size() << " " << saltLen << " " << iterations;
       }
     }
   }

@@ -60,7 +60,8 @@ protected:
 
 TEST_F(ZipListTest, ArchivesOfZipSevenZipAndJarMatchTheIndependentReader) {
   // Info-ZIP with member comments (read from standard input) and an archive comment.
-  sh("cd src && printf 'first comment\\nsecond\\n\\n\\n\\n\\n\\n' | zip -q -r -9 -c ../infozip.zip . "
+  sh("cd src && printf 'first comment\\nsecond\\n\\n\\n\\n\\n\\n' | zip -q -r -9 -c ../infozip.zip "
+     ". "
      "&& printf 'the archive' | zip -q -z ../infozip.zip");
   sh("cd src && 7zz a -tzip -mx=5 ../seven.zip . >/dev/null && zip -q -r -fz ../zip64.zip .");
   if (toolAvailable("jar")) sh("cd src && jar cf ../made.jar .");
@@ -95,7 +96,8 @@ TEST_F(ZipListTest, ArchivesOfZipSevenZipAndJarMatchTheIndependentReader) {
 }
 
 TEST_F(ZipListTest, EncryptedMembersShowPackedSizeAndMethodText) {
-  sh("cd src && zip -q -r -9 -P secret ../crypt.zip . && 7zz a -tzip -psecret -mem=AES256 ../aes.zip . >/dev/null");
+  sh("cd src && zip -q -r -9 -P secret ../crypt.zip . && 7zz a -tzip -psecret -mem=AES256 "
+     "../aes.zip . >/dev/null");
   for (const char* name : {"crypt.zip", "aes.zip"}) {
     SCOPED_TRACE(name);
     const auto ref = pythonListing(dir.file(name));
@@ -173,8 +175,10 @@ TEST_F(ZipListTest, ArchiveCutBeforeItsCentralDirectoryIsWalkedThroughLocalHeade
 }
 
 TEST_F(ZipListTest, DataDescriptorMembersAndUtf8Names) {
-  sh("printf 'streamed data' > s.txt && zip -q - s.txt | cat > dd.zip && python3 -c \"import zipfile\n"
-     "z = zipfile.ZipFile('utf8.zip', 'w')\nz.writestr('Grüße/日本.txt', 'x')\nz.writestr('ü-cp437.txt', 'y')\nz.close()\"");
+  sh("printf 'streamed data' > s.txt && zip -q - s.txt | cat > dd.zip && python3 -c \"import "
+     "zipfile\n"
+     "z = zipfile.ZipFile('utf8.zip', 'w')\nz.writestr('Grüße/日本.txt', "
+     "'x')\nz.writestr('ü-cp437.txt', 'y')\nz.close()\"");
   const auto ddRef = pythonListing(dir.file("dd.zip"));
   ASSERT_EQ(ddRef.size(), 1u);
   EXPECT_TRUE(ddRef[0].flags & 8);
@@ -182,8 +186,8 @@ TEST_F(ZipListTest, DataDescriptorMembersAndUtf8Names) {
 
   ListResult names = listArchive(dir.file("utf8.zip"));
   ASSERT_EQ(names.rows.size(), 2u);
-  EXPECT_EQ(names.rows[0].name, "Grüße/日本.txt");  // flag bit 11
-  EXPECT_EQ(names.rows[1].name, "ü-cp437.txt");     // stored as code page 437 byte 81
+  EXPECT_EQ(names.rows[0].name, "Grüße/日本.txt"); // flag bit 11
+  EXPECT_EQ(names.rows[1].name, "ü-cp437.txt");    // stored as code page 437 byte 81
   expectMatchesReference(names, pythonListing(dir.file("utf8.zip")), false);
 }
 
@@ -193,16 +197,18 @@ TEST_F(ZipListTest, HandMadeVariants) {
   const ListResult base = listArchive(path("base.zip"));
   expectMatchesReference(base, pythonListing(path("base.zip")), false);
 
-  {  // Enciphered headers list exactly as the plain archive.
+  { // Enciphered headers list exactly as the plain archive.
     SCOPED_TRACE("pl.zip");
     ListResult pl = listArchive(path("pl.zip"));
     EXPECT_TRUE(pl.errors.empty());
     expectMatchesReference(pl, pythonListing(path("base.zip")), false);
     // Another header seed deciphers nothing useful: no member may appear.
-    ListResult wrong = listArchive(path("pl.zip"), [](TArcReader& r) { r.SeedHeaderKeys = {1, 2, 3}; });
+    ListResult wrong = listArchive(path("pl.zip"), [](TArcReader& r) {
+      r.SeedHeaderKeys = {1, 2, 3};
+    });
     EXPECT_LT(wrong.rows.size(), base.rows.size());
   }
-  {  // Zip64 sizes above 4 GiB; the ratio comes from the low 32 bits only.
+  { // Zip64 sizes above 4 GiB; the ratio comes from the low 32 bits only.
     SCOPED_TRACE("big64.zip");
     TArcReader r;
     r.setArchiveFile(path("big64.zip"));
@@ -214,7 +220,7 @@ TEST_F(ZipListTest, HandMadeVariants) {
     EXPECT_EQ(big.rows[0].packed, 0x100000010ull);
     EXPECT_EQ(big.rows[0].ratio, computeRatio(0x40000123u, 0x10u));
   }
-  {  // A member comment is cut to 32767 bytes and the next member still comes.
+  { // A member comment is cut to 32767 bytes and the next member still comes.
     SCOPED_TRACE("longcomment.zip");
     const auto ref = pythonListing(path("longcomment.zip"));
     ListResult lc = listArchive(path("longcomment.zip"));
@@ -222,7 +228,7 @@ TEST_F(ZipListTest, HandMadeVariants) {
     EXPECT_EQ(lc.rows[0].comment, ref[0].comment.substr(0, 32767));
     EXPECT_EQ(lc.rows[1].name, "second.txt");
   }
-  {  // The spanning marker is skipped; the members follow it.
+  { // The spanning marker is skipped; the members follow it.
     SCOPED_TRACE("marker.zip");
     TArcReader r;
     r.setArchiveFile(path("marker.zip"));
@@ -234,13 +240,13 @@ TEST_F(ZipListTest, HandMadeVariants) {
       EXPECT_EQ(mk.rows[i].offset, base.rows[i].offset + 4);
     }
   }
-  {  // An Info-ZIP Unicode path names the member only when its CRC matches the stored name.
+  { // An Info-ZIP Unicode path names the member only when its CRC matches the stored name.
     ListResult u = listArchive(path("unicode7075.zip"));
     ASSERT_EQ(u.rows.size(), 2u);
     EXPECT_EQ(u.rows[0].name, "täst.txt");
     EXPECT_EQ(u.rows[1].name, "tost.txt");
   }
-  {  // First local header not where the directory says: 25114 per member, all listed.
+  { // First local header not where the directory says: 25114 per member, all listed.
     ListResult bad = listArchive(path("badlocal.zip"));
     EXPECT_TRUE(bad.ok);
     EXPECT_EQ(bad.errors, std::vector<int>(3, 25114));
@@ -251,7 +257,7 @@ TEST_F(ZipListTest, HandMadeVariants) {
 TEST(ZipListFixtures, RareArchivesFromOtherTools) {
   struct Case {
     const char* file;
-    const char* method;  // of the first listed member
+    const char* method; // of the first listed member
   };
   // Traditional encryption with flag word 3, WinZip AES-256, an MS-DOS archive with folders.
   for (const Case& c : {Case{"sc_Zip.deflate.pkware.zip", "DFLT-N"},
@@ -264,7 +270,8 @@ TEST(ZipListFixtures, RareArchivesFromOtherTools) {
     expectMatchesReference(got, pythonListing(path), true);
     if (c.method) {
       ASSERT_FALSE(got.rows.empty());
-      auto it = std::find_if(got.rows.begin(), got.rows.end(), [](const Listed& l) { return !(l.attr & 16); });
+      auto it = std::find_if(got.rows.begin(), got.rows.end(),
+                             [](const Listed& l) { return !(l.attr & 16); });
       ASSERT_NE(it, got.rows.end());
       EXPECT_EQ(it->method, c.method);
     }
@@ -284,7 +291,9 @@ TEST_F(ZipListTest, EventsTotalsAndFailures) {
   r.OnActivate = [&](TArcReader&) { events.push_back("activate"); };
   r.OnReadFile = [&](TArcReader&, const std::string& n) { events.push_back("file " + n); };
   r.OnReadBegin = [&](TArcReader&) { events.push_back("begin"); };
-  r.OnRead = [&](TArcReader&, std::int64_t, int num) { events.push_back("read " + std::to_string(num)); };
+  r.OnRead = [&](TArcReader&, std::int64_t, int num) {
+    events.push_back("read " + std::to_string(num));
+  };
   r.OnReadEnd = [&](TArcReader&) { events.push_back("end"); };
   r.OnTotals = [&](TArcReader&, std::uint64_t u, std::uint64_t p, int rt, int n) {
     unpackTotal = u;
@@ -305,7 +314,7 @@ TEST_F(ZipListTest, EventsTotalsAndFailures) {
   std::uint64_t u = 0, p = 0;
   int n = 0;
   for (const auto& m : ref) {
-    want.push_back("file " + m.name);  // fired for directories too, before the filter
+    want.push_back("file " + m.name); // fired for directories too, before the filter
     if (m.externalAttr & 16) continue;
     for (const char* e : {"begin", "read", "end"})
       want.push_back(std::string(e) == "read" ? "read " + std::to_string(++n) : e);
@@ -341,7 +350,8 @@ TEST_F(ZipListTest, EventsTotalsAndFailures) {
   std::vector<int> codes;
   std::string extended;
   TArcReader noRead;
-  noRead.OnError = [&](TZipCommon&, const std::string&, const std::string& ext, const std::string&, int code) {
+  noRead.OnError = [&](TZipCommon&, const std::string&, const std::string& ext, const std::string&,
+                       int code) {
     codes.push_back(code);
     extended = ext;
   };
@@ -352,8 +362,10 @@ TEST_F(ZipListTest, EventsTotalsAndFailures) {
 }
 
 TEST_F(ZipListTest, MemberFilter) {
-  sh("mkdir -p f/docs/deep && cd f && printf 1 > a.txt && printf 2 > README && printf 3 > docs/b.txt"
-     " && printf 4 > docs/c.dat && printf 5 > docs/deep/d.txt && zip -q -r -D ../f.zip a.txt README docs");
+  sh("mkdir -p f/docs/deep && cd f && printf 1 > a.txt && printf 2 > README && printf 3 > "
+     "docs/b.txt"
+     " && printf 4 > docs/c.dat && printf 5 > docs/deep/d.txt && zip -q -r -D ../f.zip a.txt "
+     "README docs");
   const std::string path = dir.file("f.zip");
   struct Case {
     std::vector<std::string> spec, exclude;

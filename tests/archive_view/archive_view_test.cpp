@@ -36,7 +36,9 @@ protected:
     dialogs::setOverrides({});
     MainWindowTest::TearDown();
   }
-  QString cell(int row, int column) const { return w->archiveSlot->ListView1Model->cellText(row, column); }
+  QString cell(int row, int column) const {
+    return w->archiveSlot->ListView1Model->cellText(row, column);
+  }
   QStringList column(int c) const {
     QStringList out;
     for (int r = 0; r < w->archiveSlot->ListView1Model->rowCount(); ++r) out << cell(r, c);
@@ -58,12 +60,14 @@ TEST_F(ArchiveViewTest, MembersAtTheTopAndInAFolderWithTheirColumns) {
   EXPECT_EQ(cell(2, 4), "0%");
   EXPECT_EQ(cell(0, 3), "1007");
   EXPECT_EQ(cell(0, 10), "No");
-  EXPECT_EQ(cell(0, 12), "DFLT-N");  // deflated at the normal level
+  EXPECT_EQ(cell(0, 12), "DFLT-N"); // deflated at the normal level
   EXPECT_TRUE(cell(0, 7).endsWith(")"));
   // Packed sizes and CRCs as Python's zipfile reads them.
-  const QString ref = QString::fromStdString(test::runCommand(
-      ("python3 -c \"import zipfile;[print(i.compress_size, '%08X' % i.CRC) for i in zipfile.ZipFile('" + zip +
-       "').infolist()]\"").toStdString()));
+  const QString ref = QString::fromStdString(
+      test::runCommand(("python3 -c \"import zipfile;[print(i.compress_size, '%08X' % i.CRC) for i "
+                        "in zipfile.ZipFile('" +
+                        zip + "').infolist()]\"")
+                           .toStdString()));
   QStringList ours;
   for (int r = 0; r < 3; ++r) ours << cell(r, 2) + " " + cell(r, 8);
   EXPECT_EQ(ours.join('\n') + "\n", ref);
@@ -78,15 +82,20 @@ TEST_F(ArchiveViewTest, EncryptedMemberShowsYesAndTwelveBytesLess) {
   w->OpenFile(zip);
   ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
   EXPECT_EQ(cell(0, 10), "Yes");
-  const QString stored = QString::fromStdString(test::runCommand(
-      ("python3 -c \"import zipfile;print(zipfile.ZipFile('" + zip + "').infolist()[0].compress_size)\"").toStdString())).trimmed();
+  const QString stored =
+      QString::fromStdString(
+          test::runCommand(("python3 -c \"import zipfile;print(zipfile.ZipFile('" + zip +
+                            "').infolist()[0].compress_size)\"")
+                               .toStdString()))
+          .trimmed();
   EXPECT_EQ(cell(0, 2).toLongLong(), stored.toLongLong() - 12);
 }
 
 TEST_F(ArchiveViewTest, ColumnClicksSortAsTheStateSays) {
   const QString src = work() + "/sizes";
   QDir().mkpath(src);
-  for (auto [name, size] : std::initializer_list<std::pair<const char*, int>>{{"b.bin", 300}, {"a.bin", 20}, {"C.bin", 5000}}) {
+  for (auto [name, size] : std::initializer_list<std::pair<const char*, int>>{
+           {"b.bin", 300}, {"a.bin", 20}, {"C.bin", 5000}}) {
     QFile f(src + "/" + name);
     f.open(QIODevice::WriteOnly);
     QByteArray data;
@@ -94,10 +103,13 @@ TEST_F(ArchiveViewTest, ColumnClicksSortAsTheStateSays) {
     f.write(data);
   }
   int rc = -1;
-  test::runCommand(("cd '" + src + "' && zip -q -0 '" + work() + "/s.zip' b.bin a.bin C.bin").toStdString(), &rc);
+  test::runCommand(
+      ("cd '" + src + "' && zip -q -0 '" + work() + "/s.zip' b.bin a.bin C.bin").toStdString(),
+      &rc);
   w->OpenFile(work() + "/s.zip");
-  EXPECT_EQ(column(0), (QStringList{"b.bin", "a.bin", "C.bin"}));  // as the directory lists them
-  w->archiveSlot->ListView1->header()->sectionClicked(0);  // column 0 was current, descending: now ascending
+  EXPECT_EQ(column(0), (QStringList{"b.bin", "a.bin", "C.bin"})); // as the directory lists them
+  w->archiveSlot->ListView1->header()->sectionClicked(
+      0); // column 0 was current, descending: now ascending
   EXPECT_EQ(column(0), (QStringList{"a.bin", "b.bin", "C.bin"}));
   w->archiveSlot->ListView1->header()->sectionClicked(2);
   EXPECT_EQ(column(2), (QStringList{"20", "300", "5000"}));
@@ -142,7 +154,7 @@ TEST_F(ArchiveViewTest, ExtensionsAreLowerCasedAndEditCommandsStayOff) {
   EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
   for (const char* name : {"Save1", "SaveAs1", "Copy1", "Cut1", "Paste1", "Undo1"})
     EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
-  w->SaveClick();  // even called directly it must not write the text over the archive
+  w->SaveClick(); // even called directly it must not write the text over the archive
   EXPECT_EQ(QFileInfo(zip).size(), QFileInfo(zip).size());
   EXPECT_NE(test::readFile(zip.toStdString()).substr(0, 2), "ab");
 }

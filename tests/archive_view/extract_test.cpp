@@ -42,13 +42,14 @@ protected:
       prompts << c + "|" + p;
       return password;
     };
-    o.askText = [this](QWidget*, const QString& c, const QString& p, const QString& d) -> std::optional<QString> {
+    o.askText = [this](QWidget*, const QString& c, const QString& p,
+                       const QString& d) -> std::optional<QString> {
       prompts << c + "|" + p + "|" + d;
       return d;
     };
     dialogs::setOverrides(o);
     TfrmOverwrite::ExecHook = [this](TfrmOverwrite& d) {
-      EXPECT_FALSE(d.CheckBox1->isChecked());  // cleared on every showing
+      EXPECT_FALSE(d.CheckBox1->isChecked()); // cleared on every showing
       asked << d.Label1->text();
       if (answers.isEmpty()) return int(TfrmOverwrite::Cancel);
       const auto [result, dontAsk] = answers.takeFirst();
@@ -67,8 +68,9 @@ protected:
     MainWindowTest::TearDown();
   }
   void selectRow(int row) {
-    w->archiveSlot->ListView1->selectionModel()->select(w->archiveSlot->ListView1Model->index(row, 0),
-                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->archiveSlot->ListView1->selectionModel()->select(
+        w->archiveSlot->ListView1Model->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   // Runs the extract command; `setup` adjusts the dialog before "&Extract" is pressed.
   void extract(const std::function<void(TfrmExtract&)>& setup = {}) {
@@ -98,7 +100,7 @@ TEST_F(ExtractTest, AllFilesWithNoSelectionAndTheTreeMovesToTheDestination) {
   w->OpenFile(makeZip("a.zip", "", {"top.txt", "sub/inner.txt"}));
   ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 2);
   extract([](TfrmExtract& d) {
-    d.SelectedFiles->setChecked(true);  // no row selected: flips back
+    d.SelectedFiles->setChecked(true); // no row selected: flips back
     EXPECT_TRUE(d.AllFiles->isChecked());
   });
   EXPECT_EQ(seenRadio, 1);
@@ -108,7 +110,7 @@ TEST_F(ExtractTest, AllFilesWithNoSelectionAndTheTreeMovesToTheDestination) {
   EXPECT_TRUE(w->Panel3->isHidden());
   EXPECT_TRUE(w->bextract->isEnabled());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
-  EXPECT_EQ(w->frmExtract->Directory(), dest);  // kept for the next run
+  EXPECT_EQ(w->frmExtract->Directory(), dest); // kept for the next run
 }
 
 TEST_F(ExtractTest, SelectedMemberInAFolderWithAndWithoutOriginalFolders) {
@@ -121,7 +123,8 @@ TEST_F(ExtractTest, SelectedMemberInAFolderWithAndWithoutOriginalFolders) {
     extract([&](TfrmExtract& d) { d.CheckBox1->setChecked(restore); });
     EXPECT_EQ(seenRadio, 0);
     EXPECT_FALSE(QFileInfo::exists(dest + "/top.txt"));
-    EXPECT_EQ(content(dest + (restore ? "/sub/inner.txt" : "/inner.txt")), QByteArray(500, 'a') + "sub/inner.txt");
+    EXPECT_EQ(content(dest + (restore ? "/sub/inner.txt" : "/inner.txt")),
+              QByteArray(500, 'a') + "sub/inner.txt");
     EXPECT_EQ(QFileInfo::exists(dest + "/sub"), restore);
   }
 }
@@ -133,7 +136,12 @@ TEST_F(ExtractTest, OverwriteAnswers) {
     int askedCount;
     bool aNew, bNew, cWritten;
   } cases[] = {
-      {"yes then no", {{TfrmOverwrite::Yes, false}, {TfrmOverwrite::No, false}}, 2, true, false, true},
+      {"yes then no",
+       {{TfrmOverwrite::Yes, false}, {TfrmOverwrite::No, false}},
+       2,
+       true,
+       false,
+       true},
       {"no, don't ask again", {{TfrmOverwrite::No, true}}, 1, false, false, false},
       {"yes, don't ask again", {{TfrmOverwrite::Yes, true}}, 1, true, true, true},
       {"closed by the frame", {}, 1, false, false, false},
@@ -155,8 +163,10 @@ TEST_F(ExtractTest, OverwriteAnswers) {
     if (!asked.isEmpty()) {
       EXPECT_EQ(asked[0], dest + "/a.txt");
     }
-    EXPECT_EQ(content(dest + "/a.txt"), c.aNew ? QByteArray(500, 'a') + "a.txt" : QByteArray("old"));
-    EXPECT_EQ(content(dest + "/b.txt"), c.bNew ? QByteArray(500, 'a') + "b.txt" : QByteArray("old"));
+    EXPECT_EQ(content(dest + "/a.txt"),
+              c.aNew ? QByteArray(500, 'a') + "a.txt" : QByteArray("old"));
+    EXPECT_EQ(content(dest + "/b.txt"),
+              c.bNew ? QByteArray(500, 'a') + "b.txt" : QByteArray("old"));
     EXPECT_EQ(QFileInfo::exists(dest + "/c.txt"), c.cWritten);
   }
   // With the box clear, existing files are replaced without a question.
@@ -173,7 +183,8 @@ TEST_F(ExtractTest, WrongPasswordThreeTimesThenTheNextMember) {
   f.write("plain");
   f.close();
   int rc = -1;
-  test::runCommand(("cd '" + work() + "/src-p.zip' && zip -q -X '" + zip + "' plain.txt").toStdString(), &rc);
+  test::runCommand(
+      ("cd '" + work() + "/src-p.zip' && zip -q -X '" + zip + "' plain.txt").toStdString(), &rc);
   ASSERT_EQ(rc, 0);
   w->OpenFile(zip);
   password = QStringLiteral("wrong");
@@ -212,7 +223,7 @@ TEST_F(ExtractTest, NewFolderNumberingAndMissingFolder) {
   EXPECT_EQ(infos, QStringList{dest + "/missing...not found."});
   EXPECT_EQ(d.result(), QDialog::Rejected);
   d.Edit1->clear();
-  d.BitBtn1Click();  // empty: nothing happens
+  d.BitBtn1Click(); // empty: nothing happens
   EXPECT_EQ(infos.size(), 1);
 }
 
@@ -246,7 +257,7 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
                 .arg(w->findChild<QAction*>("Extract1")->isEnabled())
                 .arg(w->StatusBar1->currentMessage().startsWith("Extracting: "));
     EXPECT_TRUE(w->archiveSlot->extracting());
-    w->close();  // stops the run; the window stays until the extraction returns
+    w->close(); // stops the run; the window stays until the extraction returns
     EXPECT_TRUE(w->isVisible());
     return QStringLiteral("secret");
   };
@@ -255,7 +266,7 @@ TEST_F(ExtractTest, DuringARunTheCommandsAreOffAndClosingWaitsForTheEnd) {
   EXPECT_EQ(seen, QStringList{"panel 1, extract 0, menu 0, status 1"});
   EXPECT_EQ(prompted, 1);
   EXPECT_FALSE(w->archiveSlot->extracting());
-  EXPECT_FALSE(QFileInfo::exists(dest + "/two.txt"));  // cancelled before the next member
+  EXPECT_FALSE(QFileInfo::exists(dest + "/two.txt")); // cancelled before the next member
   QCoreApplication::processEvents();
   EXPECT_FALSE(w->isVisible());
 }
@@ -264,14 +275,20 @@ TEST_F(ExtractTest, DateAttributeChoices) {
   const QString src = work() + "/dates";
   QDir().mkpath(src);
   int rc = -1;
-  test::runCommand(("cd '" + src + "' && echo a > a.txt && echo b > b.txt && touch -d '2001-02-03 04:05:06' a.txt && "
-                    "touch -d '2005-06-07 08:09:10' b.txt && zip -q -X '" + work() + "/d.zip' a.txt b.txt").toStdString(), &rc);
+  test::runCommand(
+      ("cd '" + src +
+       "' && echo a > a.txt && echo b > b.txt && touch -d '2001-02-03 04:05:06' a.txt && "
+       "touch -d '2005-06-07 08:09:10' b.txt && zip -q -X '" +
+       work() + "/d.zip' a.txt b.txt")
+          .toStdString(),
+      &rc);
   ASSERT_EQ(rc, 0);
   w->OpenFile(work() + "/d.zip");
-  const QDateTime older(QDate(2001, 2, 3), QTime(4, 5, 6)), newer(QDate(2005, 6, 7), QTime(8, 9, 10));
+  const QDateTime older(QDate(2001, 2, 3), QTime(4, 5, 6)),
+      newer(QDate(2005, 6, 7), QTime(8, 9, 10));
   struct Case {
     int index;
-    QDateTime a, b;  // invalid: the time of the extraction
+    QDateTime a, b; // invalid: the time of the extraction
   } cases[] = {{0, older, newer}, {1, {}, {}}, {2, newer, newer}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -280,7 +297,8 @@ TEST_F(ExtractTest, DateAttributeChoices) {
       d.ComboBox1->setCurrentIndex(c.index);
       d.CheckBox2->setChecked(false);
     });
-    const QDateTime a = QFileInfo(dest + "/a.txt").lastModified(), b = QFileInfo(dest + "/b.txt").lastModified();
+    const QDateTime a = QFileInfo(dest + "/a.txt").lastModified(),
+                    b = QFileInfo(dest + "/b.txt").lastModified();
     if (c.a.isValid()) {
       EXPECT_EQ(a, c.a);
       EXPECT_EQ(b, c.b);
@@ -314,7 +332,10 @@ TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
     f.write(n);
   }
   int rc = -1;
-  test::runCommand(("cd '" + src + "' && zip -q -X '" + work() + "/m.zip' a1.txt 'a[1].txt' ab.txt 'a?.txt'").toStdString(), &rc);
+  test::runCommand(
+      ("cd '" + src + "' && zip -q -X '" + work() + "/m.zip' a1.txt 'a[1].txt' ab.txt 'a?.txt'")
+          .toStdString(),
+      &rc);
   ASSERT_EQ(rc, 0);
   w->OpenFile(work() + "/m.zip");
   ASSERT_EQ(w->archiveSlot->ListView1Model->rowCount(), 4);
@@ -324,7 +345,8 @@ TEST_F(ExtractTest, SelectedMemberWhoseNameLooksLikeAMask) {
     QDir().mkpath(dest);
     selectRow(row);
     extract();
-    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{w->archiveSlot->ListView1Model->cellText(row, 0)});
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files),
+              QStringList{w->archiveSlot->ListView1Model->cellText(row, 0)});
   }
 }
 
@@ -335,7 +357,8 @@ TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
   o.information = [this](const QString&, const QString& t) { infos << t; };
   o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
     w->OpenFile(other);
-    EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);  // not listed while the extraction runs
+    EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(),
+              1); // not listed while the extraction runs
     return QStringLiteral("secret");
   };
   dialogs::setOverrides(o);
@@ -355,20 +378,30 @@ TEST_F(ExtractTest, TheDialogsReportTheirAnswersThroughSignals) {
     TfrmOverwrite::Result answer;
     bool dontAsk;
   } overwriteCases[] = {
-      {"no, don't ask again", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.BitBtn2->click(); },
+      {"no, don't ask again",
+       [](TfrmOverwrite& d) {
+         d.CheckBox1->setChecked(true);
+         d.BitBtn2->click();
+       },
        TfrmOverwrite::No, true},
       {"yes", [](TfrmOverwrite& d) { d.BitBtn1->click(); }, TfrmOverwrite::Yes, false},
-      {"closed by the frame", [](TfrmOverwrite& d) { d.CheckBox1->setChecked(true); d.reject(); },
+      {"closed by the frame",
+       [](TfrmOverwrite& d) {
+         d.CheckBox1->setChecked(true);
+         d.reject();
+       },
        TfrmOverwrite::Cancel, true},
   };
   TfrmOverwrite overwrite;
   QList<std::pair<int, bool>> answered;
   QObject::connect(&overwrite, &TfrmOverwrite::answered,
-                   [&](TfrmOverwrite::Result a, bool dontAsk) { answered.append({a, dontAsk}); });
+                   [&](TfrmOverwrite::Result a, bool dontAsk) {
+                     answered.append({a, dontAsk});
+                   });
   for (const OverwriteCase& c : overwriteCases) {
     SCOPED_TRACE(c.name);
     answered.clear();
-    overwrite.CheckBox1->setChecked(true);  // cleared by ask()
+    overwrite.CheckBox1->setChecked(true); // cleared by ask()
     QTimer::singleShot(0, &overwrite, [&] {
       EXPECT_TRUE(overwrite.isVisible());
       EXPECT_FALSE(overwrite.CheckBox1->isChecked());
@@ -382,7 +415,8 @@ TEST_F(ExtractTest, TheDialogsReportTheirAnswersThroughSignals) {
   TfrmExtract extract;
   QList<ExtractChoice> chosen;
   int cancelled = 0;
-  QObject::connect(&extract, &TfrmExtract::extractChosen, [&](const ExtractChoice& c) { chosen << c; });
+  QObject::connect(&extract, &TfrmExtract::extractChosen,
+                   [&](const ExtractChoice& c) { chosen << c; });
   QObject::connect(&extract, &TfrmExtract::cancelled, [&] { ++cancelled; });
   QTimer::singleShot(0, &extract, [&] { extract.BitBtn2->click(); });
   extract.run();
@@ -392,7 +426,7 @@ TEST_F(ExtractTest, TheDialogsReportTheirAnswersThroughSignals) {
   QDir().mkpath(dest + "/sub");
   extract.SetHasSelection(true);
   QTimer::singleShot(0, &extract, [&] {
-    EXPECT_TRUE(extract.SelectedFiles->isChecked());  // a selected row chooses "&Selected Files"
+    EXPECT_TRUE(extract.SelectedFiles->isChecked()); // a selected row chooses "&Selected Files"
     extract.CheckBox1->setChecked(false);
     extract.CheckBox2->setChecked(false);
     extract.ComboBox1->setCurrentIndex(2);

@@ -10,28 +10,34 @@
 using namespace quintex;
 
 TEST(FilterAdmits, WholeLowerCaseExtensionsOnlyAndStarDotStarAdmitsAll) {
-  struct Case { const char* filter; const char* name; bool admitted; } cases[] = {
+  struct Case {
+    const char* filter;
+    const char* name;
+    bool admitted;
+  } cases[] = {
       {"*.jpg,*.gif,", "a.jpg", true},
-      {"*.jpg,*.gif,", "b.GIF", true},        // the entry's extension is lower-cased
-      {"*.jpg,*.gif,", "c.jpeg", false},      // whole extensions only
-      {"*.jpg,*.gif,", "pictures", false},    // no extension: only under *.*
-      {"*.jpg,*.gif,", "x.jpg.bak", false},   // from the last dot
+      {"*.jpg,*.gif,", "b.GIF", true},      // the entry's extension is lower-cased
+      {"*.jpg,*.gif,", "c.jpeg", false},    // whole extensions only
+      {"*.jpg,*.gif,", "pictures", false},  // no extension: only under *.*
+      {"*.jpg,*.gif,", "x.jpg.bak", false}, // from the last dot
       {"*.jpg,*.gif,", "archive.tar.gif", true},
-      {"*.jpg,*.gif,", ".gif", true},         // a hidden file whose name is all extension
+      {"*.jpg,*.gif,", ".gif", true}, // a hidden file whose name is all extension
       {"*.html,", "page.htm", false},
-      {"*.txt, *.ini,", "setup.ini", true},   // a blank after the comma does no harm
-      {"*.TXT,", "a.txt", false},             // patterns are expected in lower case
+      {"*.txt, *.ini,", "setup.ini", true}, // a blank after the comma does no harm
+      {"*.TXT,", "a.txt", false},           // patterns are expected in lower case
       {"*.*,", "noext", true},
-      {"*.zip,*.*,", "folder", true},         // "*.*" anywhere
+      {"*.zip,*.*,", "folder", true}, // "*.*" anywhere
       {"*.*,", "", true},
-      {"*.jpg,", "a.", false},                // "." + "," is not in the filter
+      {"*.jpg,", "a.", false}, // "." + "," is not in the filter
   };
-  for (const Case& c : cases) EXPECT_EQ(filterAdmits(c.filter, c.name), c.admitted) << c.filter << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(filterAdmits(c.filter, c.name), c.admitted) << c.filter << " " << c.name;
 }
 
 namespace {
 
-FolderEntry file(const char* name, std::uint64_t size = 0, std::int64_t mtime = 0, bool dir = false) {
+FolderEntry file(const char* name, std::uint64_t size = 0, std::int64_t mtime = 0,
+                 bool dir = false) {
   FolderEntry e;
   e.name = name;
   e.size = size;
@@ -49,10 +55,13 @@ std::vector<std::string> names(const std::vector<FolderEntry>& entries) {
 } // namespace
 
 TEST(SortEntries, EachColumnAscendingAndReversed) {
-  const std::vector<FolderEntry> entries = {
-      file("beta.TXT", 300, 30), file("Alpha.zip", 10, 20), file("gamma", 0, 40, true),
-      file("_under.c", 2000, 10), file("Zulu.Bmp", 50, 50)};
-  struct Case { int column; std::vector<std::string> ascending; } cases[] = {
+  const std::vector<FolderEntry> entries = {file("beta.TXT", 300, 30), file("Alpha.zip", 10, 20),
+                                            file("gamma", 0, 40, true), file("_under.c", 2000, 10),
+                                            file("Zulu.Bmp", 50, 50)};
+  struct Case {
+    int column;
+    std::vector<std::string> ascending;
+  } cases[] = {
       // Only A-Z are folded, to lower case: "_" (0x5F) comes before the letters.
       {SortByName, {"_under.c", "Alpha.zip", "beta.TXT", "gamma", "Zulu.Bmp"}},
       // Folders are not set apart: the folder's size 0 puts it first.
@@ -87,7 +96,7 @@ TEST(SortEntries, ComparesNonAsciiBytesUnfolded) {
   EXPECT_EQ(compareFolded("ABC", "abc"), 0);
   EXPECT_LT(compareFolded("ab", "abc"), 0);
   EXPECT_GT(compareFolded("\xC3\x84", "z"), 0);        // "Ä" (UTF-8) after z
-  EXPECT_NE(compareFolded("\xC3\x84", "\xC3\xA4"), 0);  // Ä and ä differ: only A-Z fold
+  EXPECT_NE(compareFolded("\xC3\x84", "\xC3\xA4"), 0); // Ä and ä differ: only A-Z fold
 }
 
 TEST(ReadFolder, OneRecordPerEntryWithSizeDateAndKindHiddenIncluded) {
@@ -103,10 +112,11 @@ TEST(ReadFolder, OneRecordPerEntryWithSizeDateAndKindHiddenIncluded) {
   EXPECT_FALSE(entries[1].isDir);
   EXPECT_TRUE(entries[3].isDir);
   EXPECT_EQ(entries[3].size, 0u);
-  EXPECT_EQ(entries[2].size, 0u);  // a dangling link is a file of size 0
+  EXPECT_EQ(entries[2].size, 0u); // a dangling link is a file of size 0
   const auto stamp = std::filesystem::last_write_time(dir.path() / "a.txt");
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(stamp).time_since_epoch()).count();
+                        std::chrono::file_clock::to_sys(stamp).time_since_epoch())
+                        .count();
   EXPECT_EQ(entries[1].mtime, secs);
   EXPECT_TRUE(readFolder((dir.path() / "nothing").string()).empty());
 }
@@ -129,7 +139,8 @@ TEST(FolderFavourites, CaptionsAndLinePairEdits) {
   lines.push_back("orphan");
   EXPECT_EQ(favouriteEntries(lines).size(), 2u);
   appendFavourite(lines, "New", "/new/");
-  EXPECT_EQ(lines, (std::vector<std::string>{"Music", "/data/Mp3/", "Photos", "/p/", "New", "/new/"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Music", "/data/Mp3/", "Photos", "/p/", "New", "/new/"}));
 }
 
 TEST(FolderFavourites, MissingFileIsEmptyAndTheFirstWriteCreatesItsFolder) {

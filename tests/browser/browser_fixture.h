@@ -16,7 +16,8 @@ class BrowserTest : public MainWindowTest {
 protected:
   // Starts with the tree in work()/`folder` and no animations; `config` adds lines.
   TForm1& startIn(const QString& folder, const QByteArray& config = {}) {
-    writeConfig("IniDir=" + QFile::encodeName(work() + "/" + folder) + "\r\nINMode=0\r\nOUTMode=0\r\n" + config);
+    writeConfig("IniDir=" + QFile::encodeName(work() + "/" + folder) +
+                "\r\nINMode=0\r\nOUTMode=0\r\n" + config);
     return start();
   }
 
@@ -32,7 +33,9 @@ protected:
     return path;
   }
   static void setMtime(const QString& path, qint64 mtime) {
-    struct utimbuf t{static_cast<time_t>(mtime), static_cast<time_t>(mtime)};
+    struct utimbuf t {
+      static_cast<time_t>(mtime), static_cast<time_t>(mtime)
+    };
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &t), 0);
   }
 

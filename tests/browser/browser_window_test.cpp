@@ -36,7 +36,7 @@ TEST_F(BrowserTest, FilterAdmitsWholeExtensionsAndStarDotStarListsFolders) {
   writeDataFile("ini/filefilter.txt", "*.jpg,*.gif\r\nPictures\r\n*.*\r\nAll\r\n");
   for (const char* f : {"a.jpg", "b.GIF", "c.jpeg", "d.txt"}) makeFile(QStringLiteral("pics/") + f);
   makeFolder("pics/holiday");
-  makeFolder("pics/scans.gif");  // a folder with an admitted extension is listed
+  makeFolder("pics/scans.gif"); // a folder with an admitted extension is listed
   TForm1& w = startIn("pics", "SortBy=0\r\n");
   EXPECT_EQ(shownNames(w), (QStringList{"scans.gif", "b.GIF", "a.jpg"}));
   EXPECT_EQ(w.StatusBar1->panelText(6), "3Files");
@@ -44,7 +44,8 @@ TEST_F(BrowserTest, FilterAdmitsWholeExtensionsAndStarDotStarListsFolders) {
 
   w.filter->setCurrentIndex(1);
   emit w.filter->activated(1);
-  EXPECT_EQ(shownNames(w), (QStringList{"scans.gif", "holiday", "d.txt", "c.jpeg", "b.GIF", "a.jpg"}));
+  EXPECT_EQ(shownNames(w),
+            (QStringList{"scans.gif", "holiday", "d.txt", "c.jpeg", "b.GIF", "a.jpg"}));
   EXPECT_EQ(w.StatusBar1->panelText(6), "6Files");
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -89,7 +90,7 @@ TEST_F(BrowserTest, SortMenuItemsFlipTheirOwnColumnsDirection) {
   EXPECT_EQ(shownNames(w), (QStringList{"big.zip", "mid.bmp", "small.TXT"}));
   menuAction("BySize1")->trigger();
   EXPECT_EQ(shownNames(w), (QStringList{"small.TXT", "mid.bmp", "big.zip"}));
-  menuAction("ByType1")->trigger();  // .zip, .txt, .bmp
+  menuAction("ByType1")->trigger(); // .zip, .txt, .bmp
   EXPECT_EQ(shownNames(w), (QStringList{"big.zip", "small.TXT", "mid.bmp"}));
   EXPECT_TRUE(menuAction("ByType1")->isChecked());
   // Name's flag was flipped once at start-up: the next request sorts A to Z.
@@ -100,7 +101,7 @@ TEST_F(BrowserTest, SortMenuItemsFlipTheirOwnColumnsDirection) {
 TEST_F(BrowserTest, SortingKeepsTheSelectedEntryWithoutShowingItAgain) {
   for (const char* f : {"a.txt", "b.txt", "c.txt"}) makeFile(QStringLiteral("k/") + f);
   TForm1& w = startIn("k", "SortBy=0\r\n");
-  w.bnextClick();  // c.txt, the first of Z to A
+  w.bnextClick(); // c.txt, the first of Z to A
   ASSERT_EQ(w.LastListPath, work() + "/k/c.txt");
   const auto history = w.History.entries();
   w.SortFileList(0);
@@ -114,14 +115,16 @@ TEST_F(BrowserTest, NextAndPreviousWrapAtBothEndsAndStepOntoFolders) {
   makeFolder("n/b");
   makeFile("n/c.txt");
   TForm1& w = startIn("n", "SortBy=0\r\n");
-  w.SortFileList(0);  // A to Z
+  w.SortFileList(0); // A to Z
   ASSERT_EQ(shownNames(w), (QStringList{"a.txt", "b", "c.txt"}));
-  struct Step { QToolButton* button; const char* expected; } steps[] = {
-      {w.bnext, "a.txt"},  // from no selection to the first
-      {w.bnext, "b"},      // a folder is stepped onto like a file
-      {w.bnext, "c.txt"},
-      {w.bnext, "a.txt"},  // from the last to the first
-      {w.bprev, "c.txt"},  // from the first to the last
+  struct Step {
+    QToolButton* button;
+    const char* expected;
+  } steps[] = {
+      {w.bnext, "a.txt"},                     // from no selection to the first
+      {w.bnext, "b"},                         // a folder is stepped onto like a file
+      {w.bnext, "c.txt"}, {w.bnext, "a.txt"}, // from the last to the first
+      {w.bprev, "c.txt"},                     // from the first to the last
       {w.bprev, "b"},
   };
   for (const Step& s : steps) {
@@ -130,7 +133,7 @@ TEST_F(BrowserTest, NextAndPreviousWrapAtBothEndsAndStepOntoFolders) {
     EXPECT_EQ(w.ListSelectedPath(), work() + "/n/" + s.expected);
   }
   w.Browser->list->selectionModel()->clearSelection();
-  menuAction("Previousfile1")->trigger();  // from no selection to the last
+  menuAction("Previousfile1")->trigger(); // from no selection to the last
   EXPECT_EQ(w.LastListPath, work() + "/n/c.txt");
   menuAction("Nextfile1")->trigger();
   EXPECT_EQ(w.LastListPath, work() + "/n/a.txt");
@@ -140,14 +143,15 @@ TEST_F(BrowserTest, SteppingWithTheSearchTabActiveMovesInTheSearchResults) {
   makeFile("t/in-list.txt");
   const QString r1 = makeFile("found/one.txt"), r2 = makeFile("found/two.txt");
   TForm1& w = startIn("t");
-  for (const QString& p : {r1, r2}) new QTreeWidgetItem(w.Browser->slist, QStringList{p, "1", "TXT File", ""});
+  for (const QString& p : {r1, r2})
+    new QTreeWidgetItem(w.Browser->slist, QStringList{p, "1", "TXT File", ""});
   w.Browser->PageControl1->setCurrentIndex(1);
   w.bnextClick();
   EXPECT_EQ(w.Browser->slist->currentItem()->text(0), r1);
   EXPECT_EQ(w.LastListPath, r1);
-  w.bprevClick();  // from the first to the last
+  w.bprevClick(); // from the first to the last
   EXPECT_EQ(w.LastListPath, r2);
-  EXPECT_EQ(selectedRow(w), -1);  // the folder list was not touched
+  EXPECT_EQ(selectedRow(w), -1); // the folder list was not touched
   // An empty list steps nowhere.
   w.Browser->slist->clear();
   w.bnextClick();
@@ -159,7 +163,8 @@ TEST_F(BrowserTest, ViewTypeButtonCyclesTheFourStylesOnBothLists) {
   TForm1& w = startIn("v");
   ASSERT_EQ(w.ListViewMode, ListViewStyle::Details);
   EXPECT_EQ(w.Browser->listStack->currentWidget(), w.Browser->list);
-  const QListView::ViewMode modes[] = {QListView::ListMode, QListView::IconMode, QListView::ListMode};
+  const QListView::ViewMode modes[] = {QListView::ListMode, QListView::IconMode,
+                                       QListView::ListMode};
   for (int step = 2; step <= 4; ++step) {
     QTest::mouseClick(w.bviewtype, Qt::LeftButton);
     EXPECT_EQ(w.ListViewMode, ListViewStyle(step));
@@ -169,7 +174,7 @@ TEST_F(BrowserTest, ViewTypeButtonCyclesTheFourStylesOnBothLists) {
     EXPECT_TRUE(menuAction(QStringLiteral("menuVV%1").arg(step))->isChecked());
     EXPECT_TRUE(menuAction(QStringLiteral("menuPP%1").arg(step))->isChecked());
   }
-  EXPECT_EQ(w.Browser->listIcons->flow(), QListView::LeftToRight);  // Small Icon: rows
+  EXPECT_EQ(w.Browser->listIcons->flow(), QListView::LeftToRight); // Small Icon: rows
   QTest::mouseClick(w.bviewtype, Qt::LeftButton);
   EXPECT_EQ(w.ListViewMode, ListViewStyle::Details);
   EXPECT_EQ(w.Browser->listStack->currentWidget(), w.Browser->list);
@@ -217,14 +222,18 @@ TEST_F(BrowserTest, LayoutFiveThenOneShowsTreeAndListLeftWithTheSameFolderAndEnt
   EXPECT_EQ(w.Splitter2->indexOf(w.Browser->tree), 0);
   EXPECT_EQ(w.TreePath(), work() + "/l");
   EXPECT_EQ(w.ListSelectedPath(), shown);
-  EXPECT_EQ(w.History.entries(), history);  // nothing was shown again
+  EXPECT_EQ(w.History.entries(), history); // nothing was shown again
   EXPECT_TRUE(menuAction("menuV1")->isChecked());
   EXPECT_TRUE(menuAction("menuL1")->isChecked());
 }
 
 TEST_F(BrowserTest, EachLayoutPlacesTreeListAndContent) {
   TForm1& w = startIn("");
-  struct Case { int value; bool left, tree, list; QWidget* listParent; } cases[] = {
+  struct Case {
+    int value;
+    bool left, tree, list;
+    QWidget* listParent;
+  } cases[] = {
       {3, true, false, true, w.Splitter2},
       {4, false, false, true, w.Splitter3},
       {2, true, true, true, w.Splitter3},
@@ -288,7 +297,7 @@ TEST_F(BrowserTest, EnterOrDoubleClickEntersAFolderAndBackspaceGoesUp) {
   makeFile("e/inner/f.txt");
   TForm1& w = startIn("e");
   w.Browser->list->setFocus();
-  w.bnextClick();  // "inner", the only entry
+  w.bnextClick(); // "inner", the only entry
   QTest::keyClick(w.Browser->list, Qt::Key_Return);
   EXPECT_EQ(w.TreePath(), work() + "/e/inner");
   EXPECT_EQ(shownNames(w), QStringList{"f.txt"});
@@ -309,7 +318,7 @@ TEST_F(BrowserTest, TheListFollowsChangesOnDiskAndF5ReadsAgain) {
   w.bnextClick();
   makeFile("w/b.txt");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(w).size() == 2; }, 5000));
-  EXPECT_EQ(w.ListSelectedPath(), work() + "/w/a.txt");  // the selection stays
+  EXPECT_EQ(w.ListSelectedPath(), work() + "/w/a.txt"); // the selection stays
   EXPECT_EQ(w.StatusBar1->panelText(6), "2Files");
 
   // F5 without waiting for the watch.
@@ -326,7 +335,7 @@ TEST_F(BrowserTest, GridItemTurnsOverEachListsOwnGrid) {
   EXPECT_FALSE(menuAction("ShowFileListsGrids1")->isChecked());
   EXPECT_FALSE(gridLinesShown(w.Browser->list));
   EXPECT_FALSE(gridLinesShown(w.Browser->slist));
-  setGridLinesShown(w.Browser->slist, true);  // out of step: each still turns its own over
+  setGridLinesShown(w.Browser->slist, true); // out of step: each still turns its own over
   menuAction("ShowFileListsGrids1")->trigger();
   EXPECT_TRUE(gridLinesShown(w.Browser->list));
   EXPECT_FALSE(gridLinesShown(w.Browser->slist));
@@ -343,7 +352,11 @@ TEST_F(BrowserTest, TypeColumnNamesKnownTypesAndUnknownExtensions) {
   };
   EXPECT_EQ(typeOf("thing.qqz"), "QQZ File");
   EXPECT_FALSE(typeOf("page.html").isEmpty());
-  EXPECT_NE(typeOf("page.html"), "HTML File");  // the MIME database knows it
+  EXPECT_NE(typeOf("page.html"), "HTML File"); // the MIME database knows it
   EXPECT_EQ(typeOf("sub"), QMimeDatabase().mimeTypeForName("inode/directory").comment());
-  EXPECT_FALSE(w.Browser->list->model()->index(w.Browser->listModel->rowOf("README"), 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(w.Browser->list->model()
+                   ->index(w.Browser->listModel->rowOf("README"), 0)
+                   .data(Qt::DecorationRole)
+                   .value<QIcon>()
+                   .isNull());
 }

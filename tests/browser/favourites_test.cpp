@@ -27,7 +27,8 @@ protected:
       asked << caption;
       return pickedFolder;
     };
-    o.askText = [this](QWidget*, const QString& caption, const QString& prompt, const QString& text) {
+    o.askText = [this](QWidget*, const QString& caption, const QString& prompt,
+                       const QString& text) {
       asked << caption + "|" + prompt + "|" + text;
       return answer;
     };
@@ -65,10 +66,12 @@ protected:
 TEST_F(FavouritesTest, MenuListsEntriesAndChoosingOneMovesTheTree) {
   const QString mp3 = makeFolder("Mp3") + "/";
   const QString docs = makeFolder("A & B");
-  writeFolders("Music\r\n" + QFile::encodeName(mp3) + "\r\nDocs\r\n" + QFile::encodeName(docs) + "\r\nodd\r\n");
+  writeFolders("Music\r\n" + QFile::encodeName(mp3) + "\r\nDocs\r\n" + QFile::encodeName(docs) +
+               "\r\nodd\r\n");
   makeFile("Mp3/song.mp3");
   TForm1& w = startIn("");
-  EXPECT_EQ(menuCaptions(w), (QStringList{"Music-" + mp3, "Docs-" + QString(docs).replace("&", "&&")}));
+  EXPECT_EQ(menuCaptions(w),
+            (QStringList{"Music-" + mp3, "Docs-" + QString(docs).replace("&", "&&")}));
   w.findChild<QMenu*>("Folders1Menu")->actions()[0]->trigger();
   EXPECT_EQ(w.TreePath(), work() + "/Mp3");
   EXPECT_EQ(shownNames(w), QStringList{"song.mp3"});
@@ -103,7 +106,7 @@ TEST_F(FavouritesTest, EditorNumbersEntriesAndRemovingTheSecondOfThreeRenumbers)
   EXPECT_EQ(folders(), "One\r\n/1/\r\nThree\r\n/3/\r\n");
   EXPECT_EQ(rows(f), (QStringList{"1:One /1/", "2:Three /3/"}));
   EXPECT_EQ(menuCaptions(w), (QStringList{"One-/1/", "Three-/3/"}));
-  EXPECT_FALSE(f->bRemove->isEnabled());  // the refilled list has no selection
+  EXPECT_FALSE(f->bRemove->isEnabled()); // the refilled list has no selection
 }
 
 TEST_F(FavouritesTest, ModifyReplacesTheDescriptionAndACancelOnlyRebuildsTheMenu) {
@@ -143,8 +146,10 @@ TEST_F(FavouritesTest, AddChecksItsFieldsAppendsAndKeepsThem) {
   f6->show();
   EXPECT_EQ(f6->windowTitle(), "Add to folderlist");
 
-  struct Case { const char* description; QString path; } nothing[] = {
-      {"", target}, {"Desc", QString()}};
+  struct Case {
+    const char* description;
+    QString path;
+  } nothing[] = {{"", target}, {"Desc", QString()}};
   for (const Case& c : nothing) {
     f6->Edit1->setText(c.description);
     f6->Edit2->setText(c.path);
@@ -159,7 +164,7 @@ TEST_F(FavouritesTest, AddChecksItsFieldsAppendsAndKeepsThem) {
   EXPECT_EQ(folders(), "One\r\n/1/\r\n");
 
   f6->Edit1->setText("Target");
-  f6->Edit2->setText(target);  // typed: stored as typed, without a slash added
+  f6->Edit2->setText(target); // typed: stored as typed, without a slash added
   QTest::mouseClick(f6->Button2, Qt::LeftButton);
   EXPECT_EQ(folders(), "One\r\n/1/\r\nTarget\r\n" + QFile::encodeName(target) + "\r\n");
   EXPECT_EQ(f6->Edit1->text(), "Target");

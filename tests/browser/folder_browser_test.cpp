@@ -53,7 +53,7 @@ TEST_F(FolderBrowserTest, ReportsTheFolderEnteredAndTheUsersChoiceButNotAQuietSe
   EXPECT_EQ(browser.selectedRow(), 1);
   EXPECT_EQ(chosen.count(), 0);
 
-  browser.step(true);  // from the last entry to the first
+  browser.step(true); // from the last entry to the first
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen[0][0].toString(), browser.selectedPath());
   EXPECT_EQ(browser.selectedPath(), root + "/f/" + browser.listModel->name(0));
@@ -72,7 +72,7 @@ TEST_F(FolderBrowserTest, ListKeysAndHeaderClicksAreRequestsForTheOwner) {
   QTest::keyClick(browser.list, Qt::Key_F5);
   EXPECT_EQ(up.count(), 1);
   EXPECT_EQ(refresh.count(), 1);
-  EXPECT_EQ(browser.path(), root + "/k");  // the owner decides; the browser did not move
+  EXPECT_EQ(browser.path(), root + "/k"); // the owner decides; the browser did not move
   emit browser.list->horizontalHeader()->sectionClicked(2);
   ASSERT_EQ(column.count(), 1);
   EXPECT_EQ(column[0][0].toInt(), 2);

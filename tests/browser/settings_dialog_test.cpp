@@ -56,13 +56,14 @@ TEST_F(SettingsDialogTest, ShowsTheFileValuesAndSaveWritesAllSevenInOrder) {
   // "Only Content", then Save: the file changes, the running window does not.
   QTest::mouseClick(d.findChild<QWidget*>("layout_4"), Qt::LeftButton);
   d.findChild<QWidget*>("inmode_3")->setProperty("checked", true);
-  d.Edit1->setText("not/a/folder");  // stored as typed, not checked
+  d.Edit1->setText("not/a/folder"); // stored as typed, not checked
   QTest::mouseClick(d.Button2, Qt::LeftButton);
-  EXPECT_EQ(fileBytes(configPath()),
-            "[IniParas]\r\nIniDir=not/a/folder\r\nINMode=3\r\nOUTMode=0\r\nSortBy=2\r\nViewMode=3\r\n"
-            "Layout=4\r\nFilter=4\r\n");
+  EXPECT_EQ(
+      fileBytes(configPath()),
+      "[IniParas]\r\nIniDir=not/a/folder\r\nINMode=3\r\nOUTMode=0\r\nSortBy=2\r\nViewMode=3\r\n"
+      "Layout=4\r\nFilter=4\r\n");
   EXPECT_EQ(w.LayoutMode, WindowLayout::TreeListLeft);
-  EXPECT_TRUE(d.isVisible());  // Save leaves the dialog open
+  EXPECT_TRUE(d.isVisible()); // Save leaves the dialog open
   EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -93,9 +94,10 @@ TEST_F(SettingsDialogTest, MissingFileShowsDefaultsAndSaveCreatesIt) {
   EXPECT_EQ(d.outmode->itemIndex(), 1);
   EXPECT_EQ(d.filter->currentIndex(), 0);
   d.Button2Click();
-  EXPECT_EQ(fileBytes(configPath()),
-            "[IniParas]\r\nIniDir=\r\nSortBy=0\r\nViewMode=0\r\nLayout=1\r\nFilter=0\r\nINMode=1\r\n"
-            "OUTMode=1\r\n");
+  EXPECT_EQ(
+      fileBytes(configPath()),
+      "[IniParas]\r\nIniDir=\r\nSortBy=0\r\nViewMode=0\r\nLayout=1\r\nFilter=0\r\nINMode=1\r\n"
+      "OUTMode=1\r\n");
 }
 
 TEST_F(SettingsDialogTest, ValuesWithoutAnItemAreWrittenAsMinusOne) {

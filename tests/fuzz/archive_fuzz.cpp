@@ -34,15 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (knob & 128) reader.OnInsertDisk = [](TZipCommon&, unsigned, bool& given) { given = true; };
   std::size_t sink = 0;
   reader.OnError = [&sink](TZipCommon&, const std::string& name, const std::string& ext,
-                           const std::string&, int code) { sink += name.size() + ext.size() + code; };
+                           const std::string&,
+                           int code) { sink += name.size() + ext.size() + code; };
   reader.OnRead = [&sink](TArcReader& r, std::int64_t offset, int num) {
     const TListingRecord& rec = r.Record;
-    sink += rec.FileName.size() + rec.FileComment.size() + rec.MethodText.size() + std::size_t(offset) + num;
-    sink += formatListingDate(rec.FileDate).size() + r.FileAttrToString(rec.ExternalAttr, '_').size();
+    sink += rec.FileName.size() + rec.FileComment.size() + rec.MethodText.size() +
+            std::size_t(offset) + num;
+    sink +=
+        formatListingDate(rec.FileDate).size() + r.FileAttrToString(rec.ExternalAttr, '_').size();
     sink += r.GetFileType(rec.FileName).size();
   };
   reader.setArchiveFile(path);
   reader.Activate();
   std::remove(path.c_str());
-  return sink == 0x7FFFFFFF;  // keeps the sink alive
+  return sink == 0x7FFFFFFF; // keeps the sink alive
 }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t digits = 0;
     for (unsigned char c : text) digits += std::isxdigit(c) ? 1 : 0;
     if (digits != parsed->size() * 2) std::abort();
-    const auto again = quintex::hexedit::parseHexText(quintex::hexedit::toHexText(parsed->data(), parsed->size()));
+    const auto again =
+        quintex::hexedit::parseHexText(quintex::hexedit::toHexText(parsed->data(), parsed->size()));
     if (!again || *again != *parsed) std::abort();
   }
   const std::string copied = quintex::hexedit::toHexText(data, size);

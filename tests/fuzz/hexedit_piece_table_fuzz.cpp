@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(table.erase(off, len) == (off <= cur.size()));
       if (off <= cur.size() && len > 0 && off < cur.size()) {
         const std::size_t n = std::min<std::size_t>(len, cur.size() - off);
-        next.erase(next.begin() + static_cast<std::ptrdiff_t>(off), next.begin() + static_cast<std::ptrdiff_t>(off + n));
+        next.erase(next.begin() + static_cast<std::ptrdiff_t>(off),
+                   next.begin() + static_cast<std::ptrdiff_t>(off + n));
         changed = true;
       }
       break;

@@ -57,8 +57,7 @@ void decodeDirect(const std::uint8_t* data, std::size_t size) {
   try {
     stage(src, check, params);
     check.flush();
-  } catch (const MemberError&) {
-  }
+  } catch (const MemberError&) {}
 }
 
 void extractArchive(const std::uint8_t* data, std::size_t size) {
@@ -68,8 +67,10 @@ void extractArchive(const std::uint8_t* data, std::size_t size) {
   std::filesystem::create_directory(dest);
   auto x = makeExtractor(atZip);
   x->setArchiveFile(zip);
-  if (auto fitting = makeExtractor(x->ArcType())) x = std::move(fitting);
-  else return;
+  if (auto fitting = makeExtractor(x->ArcType()))
+    x = std::move(fitting);
+  else
+    return;
   x->setArchiveFile(zip);
   x->setExtractDir(dest);
   x->FileSpec = {"*.*"};
@@ -80,7 +81,8 @@ void extractArchive(const std::uint8_t* data, std::size_t size) {
   x->ProcessMessages = [&] {
     if (++blocks > 256) x->SetCancel(true);
   };
-  x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&, ZipKeys&, bool& again) {
+  x->OnGetPassword = [](TCustomExtractor&, const std::string&, std::string& pw, ZipKeys&, ZipKeys&,
+                        bool& again) {
     static int n = 0;
     pw = "pw";
     again = (++n & 1);

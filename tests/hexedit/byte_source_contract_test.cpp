@@ -32,7 +32,8 @@ struct Maker {
 };
 
 const Maker kMakers[] = {
-    {"Memory", [](const Bytes& c, const TempDir&) { return std::make_shared<MemoryByteSource>(c); }},
+    {"Memory",
+     [](const Bytes& c, const TempDir&) { return std::make_shared<MemoryByteSource>(c); }},
     // Tiny pages and a budget of three force page boundaries and evictions on every read.
     {"FileTinyPages",
      [](const Bytes& c, const TempDir& dir) {
@@ -50,7 +51,8 @@ const Maker kMakers[] = {
        const std::size_t a = c.size() / 3, b = c.size() / 2;
        for (std::size_t i = a; i < b; ++i) original[i] ^= 0x5A;
        const Bytes extra(700, 0xEE);
-       original.insert(original.begin() + static_cast<std::ptrdiff_t>(c.size() * 3 / 4), extra.begin(), extra.end());
+       original.insert(original.begin() + static_cast<std::ptrdiff_t>(c.size() * 3 / 4),
+                       extra.begin(), extra.end());
        original.insert(original.begin(), 3, 0x11);
        auto file = std::make_shared<FileByteSource>(dir.write("p.bin", asString(original)), 512, 3);
        auto table = std::make_shared<PieceTable>(file);
@@ -91,10 +93,12 @@ TEST_P(HexByteSourceContract, RandomReadsMatchTheContentAndStopAtTheEnd) {
     const std::uint64_t off = rng() % 20100;
     const std::size_t len = rng() % 3000;
     Bytes got(len, 0xCC);
-    const std::size_t expected = off >= content.size() ? 0 : std::min<std::size_t>(len, content.size() - off);
+    const std::size_t expected =
+        off >= content.size() ? 0 : std::min<std::size_t>(len, content.size() - off);
     ASSERT_EQ(src->read(off, got.data(), len), expected) << off << "+" << len;
     ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected),
-                           content.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(off, content.size()))))
+                           content.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min<std::uint64_t>(off, content.size()))))
         << off << "+" << len;
   }
   std::uint8_t b = 0;
@@ -126,7 +130,8 @@ TEST(HexFileByteSource, OpenFailureNamesTheFileAndTheReason) {
     FAIL() << "opened a missing file";
   } catch (const HexFileError& e) {
     EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+        << e.what();
   }
   EXPECT_THROW(FileByteSource{dir.path().string()}, HexFileError); // a folder
 }

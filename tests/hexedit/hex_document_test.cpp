@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void overwriteByte(HexDocument& doc, std::uint64_t at, std::uint8_t b) { doc.data().overwrite(at, &b, 1); }
+void overwriteByte(HexDocument& doc, std::uint64_t at, std::uint8_t b) {
+  doc.data().overwrite(at, &b, 1);
+}
 
 std::string contentOf(HexDocument& doc) {
   std::string s(doc.size(), '\0');
@@ -27,7 +29,8 @@ std::string contentOf(HexDocument& doc) {
 }
 
 std::size_t entriesIn(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 TEST(HexDocumentSave, OldContentGoesToTheBackupOnlyWhenChanged) {
@@ -170,8 +173,14 @@ TEST(HexDocumentSave, RandomEditsAndSavesMatchTheModel) {
       for (auto& c : data) c = static_cast<char>(rng());
       const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
       switch (rng() % 3) {
-      case 0: doc.data().insert(off, p, data.size()); model.insert(off, data); break;
-      case 1: doc.data().erase(off, data.size()); model.erase(off, data.size()); break;
+      case 0:
+        doc.data().insert(off, p, data.size());
+        model.insert(off, data);
+        break;
+      case 1:
+        doc.data().erase(off, data.size());
+        model.erase(off, data.size());
+        break;
       default:
         doc.data().overwrite(off, p, data.size());
         model.replace(off, std::min<std::size_t>(data.size(), model.size() - off), data);

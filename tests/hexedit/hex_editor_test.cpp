@@ -101,7 +101,7 @@ TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrit
   load("a.bin", std::string("\x00\x11\x22\x33", 4));
   ed().setFocus();
   QSignalSpy changes(editor_, &THexEditor::stateChanged); // what the Edit commands update on
-  keys("4f"); // overwrite byte 0 nibble by nibble
+  keys("4f");                                             // overwrite byte 0 nibble by nibble
   EXPECT_EQ(changes.count(), 2);
   EXPECT_EQ(data(), std::string("\x4F\x11\x22\x33", 4));
   EXPECT_EQ(ed().cursorPosition(), 1);
@@ -116,7 +116,7 @@ TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrit
 
   const std::string states[] = {
       std::string("\x4F\xAB\x11\x22\x33", 5), std::string("\x4F\xA0\x11\x22\x33", 5),
-      std::string("\x4F\x11\x22\x33", 4),     std::string("\x40\x11\x22\x33", 4),
+      std::string("\x4F\x11\x22\x33", 4), std::string("\x40\x11\x22\x33", 4),
       std::string("\x00\x11\x22\x33", 4)};
   for (const auto& s : states) {
     ASSERT_TRUE(ed().canUndo());
@@ -166,7 +166,7 @@ TEST_F(HexEditorTest, DeleteAndBackspace) {
   ed().setCursorPosition(0);
   key(Qt::Key_Backspace); // nothing before the start
   ed().setCursorPosition(2);
-  key(Qt::Key_Delete);    // nothing after the end
+  key(Qt::Key_Delete); // nothing after the end
   EXPECT_EQ(data(), "05");
 }
 
@@ -232,7 +232,8 @@ TEST_F(HexEditorTest, MouseSelectsInBothColumns) {
     EXPECT_EQ(ed().selectionLength(), 20);
     // Shift+click extends from the anchor.
     mouse(QEvent::MouseButtonPress, ed().byteRect(5, column).center(), Qt::LeftButton);
-    mouse(QEvent::MouseButtonPress, ed().byteRect(9, column).center(), Qt::LeftButton, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonPress, ed().byteRect(9, column).center(), Qt::LeftButton,
+          Qt::ShiftModifier);
     EXPECT_EQ(ed().selectionStart(), 5);
     EXPECT_EQ(ed().selectionLength(), 4);
   }
@@ -249,22 +250,17 @@ TEST_F(HexEditorTest, NavigationKeys) {
     Qt::KeyboardModifiers mods;
     qint64 expected;
   } steps[] = {
-      {Qt::Key_Home, Qt::NoModifier, 32},
-      {Qt::Key_End, Qt::NoModifier, 47},
-      {Qt::Key_Down, Qt::NoModifier, 63},
-      {Qt::Key_Up, Qt::NoModifier, 47},
-      {Qt::Key_Left, Qt::NoModifier, 46},
-      {Qt::Key_PageDown, Qt::NoModifier, 46 + page},
-      {Qt::Key_PageUp, Qt::NoModifier, 46},
-      {Qt::Key_PageUp, Qt::NoModifier, 14},
-      {Qt::Key_End, Qt::ControlModifier, 10000},
-      {Qt::Key_PageDown, Qt::NoModifier, 10000},
-      {Qt::Key_Home, Qt::ControlModifier, 0},
-      {Qt::Key_Left, Qt::NoModifier, 0},
+      {Qt::Key_Home, Qt::NoModifier, 32},        {Qt::Key_End, Qt::NoModifier, 47},
+      {Qt::Key_Down, Qt::NoModifier, 63},        {Qt::Key_Up, Qt::NoModifier, 47},
+      {Qt::Key_Left, Qt::NoModifier, 46},        {Qt::Key_PageDown, Qt::NoModifier, 46 + page},
+      {Qt::Key_PageUp, Qt::NoModifier, 46},      {Qt::Key_PageUp, Qt::NoModifier, 14},
+      {Qt::Key_End, Qt::ControlModifier, 10000}, {Qt::Key_PageDown, Qt::NoModifier, 10000},
+      {Qt::Key_Home, Qt::ControlModifier, 0},    {Qt::Key_Left, Qt::NoModifier, 0},
   };
   for (const auto& s : steps) {
     key(s.key, s.mods);
-    EXPECT_EQ(ed().cursorPosition(), s.expected) << QKeySequence(s.key | s.mods).toString().toStdString();
+    EXPECT_EQ(ed().cursorPosition(), s.expected)
+        << QKeySequence(s.key | s.mods).toString().toStdString();
     const QRect r = ed().byteRect(ed().cursorPosition(), THexEditor::Column::Hex);
     EXPECT_FALSE(r.isEmpty()) << "caret scrolled out of view";
   }
@@ -336,7 +332,8 @@ TEST_F(HexEditorTest, SparseTwoGiBFileScrollsToItsEnd) {
   shot();
   // Rows above the scroll bar's int range are reached in proportion.
   bar->setValue(bar->maximum() / 2);
-  EXPECT_NEAR(static_cast<double>(ed().topRow()), static_cast<double>(lastRow) / 2, lastRow * 0.001);
+  EXPECT_NEAR(static_cast<double>(ed().topRow()), static_cast<double>(lastRow) / 2,
+              lastRow * 0.001);
   const qint64 top = ed().topRow();
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(ed().topRow(), top + 1);
@@ -377,7 +374,8 @@ TEST_F(HexEditorTest, DrawsTheColoursAndKeepsThePositionMarkedWithoutFocus) {
   EXPECT_GT(count(img, plain, THexEditor::backgroundColor()), plain.width() * plain.height() / 2);
   // The caret's frame, aqua while another widget has the focus.
   const QRect caret = ed().byteRect(20, THexEditor::Column::Hex);
-  EXPECT_GE(count(img, QRect(caret.left() - 1, caret.top(), 1, caret.height()), THexEditor::unfocusedFrame()),
+  EXPECT_GE(count(img, QRect(caret.left() - 1, caret.top(), 1, caret.height()),
+                  THexEditor::unfocusedFrame()),
             caret.height() - 1);
   // A changed byte: light yellow background and maroon digits.
   ed().setCursorPosition(5);
@@ -386,14 +384,16 @@ TEST_F(HexEditorTest, DrawsTheColoursAndKeepsThePositionMarkedWithoutFocus) {
   ed().setCursorPosition(0);
   img = shot();
   const QRect changed = ed().byteRect(5, THexEditor::Column::Hex);
-  EXPECT_GT(count(img, changed, THexEditor::changedBackground()), changed.width() * changed.height() / 3);
+  EXPECT_GT(count(img, changed, THexEditor::changedBackground()),
+            changed.width() * changed.height() / 3);
   EXPECT_GT(count(img, changed, THexEditor::changedText()), 0);
   const QRect changedChar = ed().byteRect(5, THexEditor::Column::Text);
   EXPECT_GT(count(img, changedChar, THexEditor::changedBackground()), 0);
   if (ed().hasFocus()) {
     const QRect c0 = ed().byteRect(0, THexEditor::Column::Hex);
-    EXPECT_GE(count(img, QRect(c0.left() - 1, c0.top(), 1, c0.height()), THexEditor::focusedFrame()),
-              c0.height() - 1);
+    EXPECT_GE(
+        count(img, QRect(c0.left() - 1, c0.top(), 1, c0.height()), THexEditor::focusedFrame()),
+        c0.height() - 1);
   }
   // The offset column: the current row on the button shadow colour, others on the button face.
   const QPalette pal = ed().palette();

@@ -66,7 +66,8 @@ TEST_P(HexPieceTableModel, RandomEditsUndoRedoMatchTheModel) {
       ASSERT_TRUE(table.erase(off, len));
       if (n > 0) {
         Bytes next = cur;
-        next.erase(next.begin() + static_cast<std::ptrdiff_t>(off), next.begin() + static_cast<std::ptrdiff_t>(off + n));
+        next.erase(next.begin() + static_cast<std::ptrdiff_t>(off),
+                   next.begin() + static_cast<std::ptrdiff_t>(off + n));
         model.push(std::move(next));
       }
     } else if (op < 7) {

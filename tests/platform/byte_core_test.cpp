@@ -26,7 +26,8 @@ TEST(ByteCore, ByteViewReadsLittleEndianOnlyInsideTheView) {
   struct Case {
     std::uint64_t offset, length;
   };
-  for (const Case c : {Case{6, 4}, Case{9, 1}, Case{10, 0}, Case{UINT64_MAX, 2}, Case{2, UINT64_MAX - 1}}) {
+  for (const Case c :
+       {Case{6, 4}, Case{9, 1}, Case{10, 0}, Case{UINT64_MAX, 2}, Case{2, UINT64_MAX - 1}}) {
     SCOPED_TRACE(c.offset);
     EXPECT_FALSE(v.contains(c.offset, c.length));
     EXPECT_TRUE(v.bytes(c.offset, c.length).empty());
@@ -39,16 +40,16 @@ TEST(ByteCore, ByteViewReadsLittleEndianOnlyInsideTheView) {
 TEST(ByteCore, AsciiFoldingLeavesEveryOtherByteAlone) {
   struct Case {
     std::string_view a, b;
-    int order;  // compareNoCase's sign
+    int order; // compareNoCase's sign
   };
   const Case cases[] = {
       {"README.TXT", "readme.txt", 0},
       {"a", "B", -1},
-      {"Z", "a", 1},       // folded, "z" sorts after "a"
-      {"ab", "AB\x01", -1},  // a prefix sorts first
-      {"_", "a", -1},      // "_" (0x5F) sorts before the folded letters, not between the cases
-      {"\xC4", "\xE4", -1},  // Latin-1 letters are not ASCII: no folding
-      {"\xFF", "a", 1},    // bytes compare unsigned
+      {"Z", "a", 1},        // folded, "z" sorts after "a"
+      {"ab", "AB\x01", -1}, // a prefix sorts first
+      {"_", "a", -1},       // "_" (0x5F) sorts before the folded letters, not between the cases
+      {"\xC4", "\xE4", -1}, // Latin-1 letters are not ASCII: no folding
+      {"\xFF", "a", 1},     // bytes compare unsigned
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " | " + std::string(c.b));
@@ -57,7 +58,8 @@ TEST(ByteCore, AsciiFoldingLeavesEveryOtherByteAlone) {
     EXPECT_EQ((got > 0) - (got < 0), c.order);
   }
   EXPECT_EQ(ascii::upper("pkback# 1\xE4"), "PKBACK# 1\xE4");
-  EXPECT_TRUE(ascii::startsWithNoCase("Content-Transfer-Encoding: base64", "content-transfer-ENCODING"));
+  EXPECT_TRUE(
+      ascii::startsWithNoCase("Content-Transfer-Encoding: base64", "content-transfer-ENCODING"));
   EXPECT_FALSE(ascii::startsWithNoCase("begin", "begin 6"));
   EXPECT_TRUE(ascii::endsWithNoCase("LIB.JAR", ".jar"));
   EXPECT_FALSE(ascii::endsWithNoCase("jar", ".jar"));
@@ -97,8 +99,8 @@ TEST(ByteCore, DosDateTimesBothWaysInLocalTime) {
   struct Case {
     int y, mo, d, h, mi, s;
   };
-  for (const Case c : {Case{1980, 1, 1, 0, 0, 0}, Case{2021, 7, 14, 13, 5, 58}, Case{2021, 12, 31, 23, 59, 58},
-                       Case{2024, 2, 29, 12, 0, 0}}) {
+  for (const Case c : {Case{1980, 1, 1, 0, 0, 0}, Case{2021, 7, 14, 13, 5, 58},
+                       Case{2021, 12, 31, 23, 59, 58}, Case{2024, 2, 29, 12, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.mo) + "-" + std::to_string(c.d));
     std::tm tm{};
     tm.tm_year = c.y - 1900;
@@ -113,17 +115,20 @@ TEST(ByteCore, DosDateTimesBothWaysInLocalTime) {
     EXPECT_EQ(dos::unixToDosDateTime(dos::dosDateTimeToUnix(packed)), packed);
   }
   // Out of range: month 0 and 13, day 0, hour 24, minute 60.
-  for (std::uint32_t bad : {pack(2000, 1, 1, 0, 0, 0) & ~(15u << 21), pack(2000, 1, 1, 0, 0, 0) | (13u << 21),
-                            pack(2000, 1, 1, 0, 0, 0) & ~(31u << 16), pack(2000, 1, 1, 24, 0, 0),
-                            pack(2000, 1, 1, 0, 60, 0)})
+  for (std::uint32_t bad :
+       {pack(2000, 1, 1, 0, 0, 0) & ~(15u << 21), pack(2000, 1, 1, 0, 0, 0) | (13u << 21),
+        pack(2000, 1, 1, 0, 0, 0) & ~(31u << 16), pack(2000, 1, 1, 24, 0, 0),
+        pack(2000, 1, 1, 0, 60, 0)})
     EXPECT_EQ(dos::dosDateTimeToUnix(bad), 0) << std::hex << bad;
   std::tm before{};
   before.tm_year = 79;
   before.tm_mday = 1;
   before.tm_isdst = -1;
   EXPECT_EQ(dos::unixToDosDateTime(std::mktime(&before)), pack(1980, 1, 1, 0, 0, 0));
-  if (old) ::setenv("TZ", saved.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 
   // Validity: each month's own length, February 29th in leap years only.
@@ -131,8 +136,9 @@ TEST(ByteCore, DosDateTimesBothWaysInLocalTime) {
     int y, mo, d;
     bool ok;
   };
-  for (const Valid v : {Valid{2000, 2, 29, true}, Valid{2100, 2, 29, false}, Valid{2023, 2, 29, false},
-                        Valid{2023, 4, 31, false}, Valid{2023, 12, 31, true}, Valid{2023, 1, 0, false}}) {
+  for (const Valid v :
+       {Valid{2000, 2, 29, true}, Valid{2100, 2, 29, false}, Valid{2023, 2, 29, false},
+        Valid{2023, 4, 31, false}, Valid{2023, 12, 31, true}, Valid{2023, 1, 0, false}}) {
     SCOPED_TRACE(std::to_string(v.y) + "-" + std::to_string(v.mo) + "-" + std::to_string(v.d));
     EXPECT_EQ(dos::isValid(dos::split(pack(v.y, v.mo, v.d, 0, 0, 0))), v.ok);
   }
@@ -150,7 +156,7 @@ TEST(ByteCore, ArchiveNamesTreatBothSlashesAsSeparators) {
       {"dir.d/file", "file", "dir.d/", "", false},
       {"dir/", "", "dir/", "", false},
       {"name.", "name.", "", "", true},
-      {"a.b\\c", "a.b\\c", "", "", true},  // extension stops at either separator
+      {"a.b\\c", "a.b\\c", "", "", true}, // extension stops at either separator
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));

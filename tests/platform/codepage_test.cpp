@@ -48,20 +48,25 @@ TEST(CodePage, Cp1252RoundTripsEveryByteAndReportsWhatItCannotHold) {
   EXPECT_EQ(back, bytes);
 
   std::size_t bad = 0;
-  EXPECT_FALSE(cp::utf8ToCp1252("ab\xE2\x82\xAC" "c\xE4\xB8\xAD", back, &bad));  // euro ok, CJK not
+  EXPECT_FALSE(
+      cp::utf8ToCp1252("ab\xE2\x82\xAC"
+                       "c\xE4\xB8\xAD",
+                       back, &bad)); // euro ok, CJK not
   EXPECT_EQ(bad, 6u);
-  EXPECT_FALSE(cp::utf8ToCp1252("a\xFF", back, &bad));  // not UTF-8 at all
+  EXPECT_FALSE(cp::utf8ToCp1252("a\xFF", back, &bad)); // not UTF-8 at all
   EXPECT_EQ(bad, 1u);
 }
 
 TEST(CodePage, DataFileTextIsUtf8WhenValidElseCp1252) {
-  struct Case { std::string in, want; } cases[] = {
+  struct Case {
+    std::string in, want;
+  } cases[] = {
       {"plain", "plain"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},            // valid UTF-8 stays
-      {"caf\xE9", "caf\xC3\xA9"},                // a lone 1252 byte
-      {"\x80 sign", "\xE2\x82\xAC sign"},        // euro sign of 1252
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},          // overlong UTF-8 is not UTF-8
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // encoded surrogate is not either
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                   // valid UTF-8 stays
+      {"caf\xE9", "caf\xC3\xA9"},                       // a lone 1252 byte
+      {"\x80 sign", "\xE2\x82\xAC sign"},               // euro sign of 1252
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                 // overlong UTF-8 is not UTF-8
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // encoded surrogate is not either
   };
   for (const auto& c : cases) EXPECT_EQ(cp::utf8OrCp1252ToUtf8(c.in), c.want) << c.in;
 }

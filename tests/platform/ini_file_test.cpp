@@ -12,10 +12,10 @@ TEST(IniFile, ReadsLikeWindows) {
                            "  sortby = 3 \r\nLayout=abc\r\nFilter=\r\nIniDir=\"/home/x y/\"\r\n"
                            "Big=99999999999\r\nNeg=-2\r\n");
   const IniFile ini(p);
-  EXPECT_EQ(ini.readInteger("IniParas", "SortBy", 0), 3);     // names without case
-  EXPECT_EQ(ini.readInteger("IniParas", "Layout", 1), 1);     // not a number
-  EXPECT_EQ(ini.readInteger("IniParas", "Filter", 5), 5);     // empty
-  EXPECT_EQ(ini.readInteger("IniParas", "Big", 4), 4);        // out of range
+  EXPECT_EQ(ini.readInteger("IniParas", "SortBy", 0), 3); // names without case
+  EXPECT_EQ(ini.readInteger("IniParas", "Layout", 1), 1); // not a number
+  EXPECT_EQ(ini.readInteger("IniParas", "Filter", 5), 5); // empty
+  EXPECT_EQ(ini.readInteger("IniParas", "Big", 4), 4);    // out of range
   EXPECT_EQ(ini.readInteger("IniParas", "Neg", 0), -2);
   EXPECT_EQ(ini.readInteger("IniParas", "Missing", 9), 9);
   EXPECT_EQ(ini.readString("IniParas", "IniDir", ""), "/home/x y/");

@@ -7,7 +7,10 @@ using namespace quintex;
 using Lines = std::vector<std::string>;
 
 TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
-  struct Case { std::string text; Lines want; } cases[] = {
+  struct Case {
+    std::string text;
+    Lines want;
+  } cases[] = {
       {"", {}},
       {"a", {"a"}},
       {"a\r\nb\r\n", {"a", "b"}},
@@ -23,7 +26,7 @@ TEST(LineFile, WritesUtf8WithCrLfAndReadsBackCp1252Files) {
   EXPECT_EQ(test::readFile(dir.file("w.txt")), "/home/b\xC3\xA9\r\nx\r\n");
   EXPECT_EQ(*readTextLines(dir.file("w.txt")), (Lines{"/home/b\xC3\xA9", "x"}));
 
-  const auto old = dir.write("old.txt", "C:\\Musik\\\xC4rger\r\nSong");  // written by Windows
+  const auto old = dir.write("old.txt", "C:\\Musik\\\xC4rger\r\nSong"); // written by Windows
   EXPECT_EQ(*readTextLines(old), (Lines{"C:\\Musik\\\xC3\x84rger", "Song"}));
   EXPECT_FALSE(readTextLines(dir.file("missing.txt")).has_value());
 }

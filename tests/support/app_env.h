@@ -11,9 +11,9 @@ namespace quintex::test {
 class AppEnvTest : public ::testing::Test {
 protected:
   void SetUp() override;
-  QString dataDir() const;       // $QUINTEX_DATA_DIR of this test
-  QString configHome() const;    // $XDG_CONFIG_HOME of this test
-  QString work() const;          // a scratch folder for the test's own files
+  QString dataDir() const;    // $QUINTEX_DATA_DIR of this test
+  QString configHome() const; // $XDG_CONFIG_HOME of this test
+  QString work() const;       // a scratch folder for the test's own files
   QString dataFile(const QString& relative) const { return dataDir() + "/" + relative; }
   void writeDataFile(const QString& relative, const QByteArray& bytes) const;
 

@@ -58,7 +58,8 @@ TEST(HexDump, FormatOfSmallFiles) {
 TEST(HexDump, MatchesOdOnRandomFiles) {
   TempDir dir;
   // Sizes around a row and around the 256 KiB read block.
-  const std::size_t sizes[] = {1, 15, 31, 4096, 262144, 262144 + 17, 3 * 262144 - 1, (1u << 20) + 5};
+  const std::size_t sizes[] = {
+      1, 15, 31, 4096, 262144, 262144 + 17, 3 * 262144 - 1, (1u << 20) + 5};
   unsigned seed = 1;
   for (std::size_t n : sizes) {
     const std::string src = dir.write("r.bin", randomBytes(n, seed++)), dst = dir.file("r.txt");
@@ -104,7 +105,7 @@ TEST(HexDump, ReplacesTargetWholly) {
   // No temporary files are left in the folder.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 4);  // src.bin, dump.txt, target.txt, link.txt
+  EXPECT_EQ(entries, 4); // src.bin, dump.txt, target.txt, link.txt
 }
 
 TEST(HexDump, TargetThatCannotBeWrittenIsAFailure) {

@@ -47,7 +47,7 @@ TEST_F(HexModeTest, EveryFileGoesToTheHexViewWhateverItsExtension) {
     EXPECT_EQ(w->hexSlot->hexedit->dataSize(), 3);
   }
   EXPECT_EQ(w->StatusBar1->panelText(1), "3Bytes");
-  EXPECT_FALSE(w->utf8->isEnabled());  // no UTF-8 toggle in the Hex mode
+  EXPECT_FALSE(w->utf8->isEnabled()); // no UTF-8 toggle in the Hex mode
   EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
   EXPECT_TRUE(w->findChild<QAction*>("SaveAs1")->isEnabled());
   EXPECT_FALSE(w->findChild<QAction*>("Redo1")->isEnabled());

@@ -36,7 +36,8 @@ protected:
 };
 
 TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
-  const QByteArray dll = QByteArray::fromStdString(test::readFile(test::fixturePath("pe/exp32.dll")));
+  const QByteArray dll =
+      QByteArray::fromStdString(test::readFile(test::fixturePath("pe/exp32.dll")));
   ASSERT_FALSE(dll.isEmpty());
   const QString path = makeFile("lib.DLL", dll);
   ASSERT_TRUE(w->findChild<QAction*>("Wrap1")->isChecked());
@@ -46,7 +47,8 @@ TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
   EXPECT_EQ(w->textSlot->richeditPlain->lineWrapMode(), QPlainTextEdit::NoWrap);
   const QString report = w->textSlot->richeditPlain->toPlainText();
   // The same lines quintex-tool prints for the file.
-  const QString tool = QString::fromStdString(test::runCommand(test::toolPath() + " pe '" + path.toStdString() + "'"));
+  const QString tool = QString::fromStdString(
+      test::runCommand(test::toolPath() + " pe '" + path.toStdString() + "'"));
   EXPECT_EQ(report + "\n", tool);
   EXPECT_TRUE(report.contains("INFOMATION"));
   for (const char* name : {"Find1", "FindAgain1", "SelectAll1", "Wrap1", "Font1"})
@@ -78,5 +80,6 @@ TEST_F(PeAndDumpTest, HexDumpOfTheShownFile) {
   QFile::remove(shown);
   w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
   EXPECT_EQ(messages.last(), "Quintex|Failed to open this file!");
-  EXPECT_EQ(dialogs.last(), "Save as In hex mode|" + work() + "/dump.txt|All(*.txt)");  // keeps the name
+  EXPECT_EQ(dialogs.last(),
+            "Save as In hex mode|" + work() + "/dump.txt|All(*.txt)"); // keeps the name
 }

@@ -11,7 +11,8 @@ using namespace quintex::test;
 
 namespace {
 
-const char* const kFixtures[] = {"exp32.dll", "exp64.dll", "noexp32.dll", "noexp64.dll", "ordimp32.exe", "ordimp64.exe"};
+const char* const kFixtures[] = {"exp32.dll",   "exp64.dll",    "noexp32.dll",
+                                 "noexp64.dll", "ordimp32.exe", "ordimp64.exe"};
 
 std::string fixture(const char* name) { return fixturePath(std::string("pe/") + name); }
 
@@ -20,7 +21,8 @@ bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 std::vector<std::string> reportOf(const std::string& bytes) {
-  return BuildPeReport(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "x.dll");
+  return BuildPeReport(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                       "x.dll");
 }
 
 // The lines between a block's column header and the blank line that ends it.
@@ -33,7 +35,8 @@ std::vector<std::string> exportSlots(const std::vector<std::string>& r) {
 
 // The lines of the section table.
 std::size_t sectionLines(const std::vector<std::string>& r) {
-  const auto begin = std::find(r.begin(), r.end(), "Name    \tVAddress\tVSize   \tROffset \tRSize   \tFlags\t");
+  const auto begin =
+      std::find(r.begin(), r.end(), "Name    \tVAddress\tVSize   \tROffset \tRSize   \tFlags\t");
   return static_cast<std::size_t>(std::find(begin, r.end(), " ") - begin - 1);
 }
 
@@ -92,7 +95,8 @@ TEST(PeReport, FilesThatGiveNoReport) {
     std::string name, bytes, line;
   } cases[] = {
       {"empty.exe", "", "Failed to load file!"},
-      {"text.exe", "This is just a text file.\r\nNothing to run here.\r\n", "The file is not a PE file!"},
+      {"text.exe", "This is just a text file.\r\nNothing to run here.\r\n",
+       "The file is not a PE file!"},
       {"mz.exe", "MZ", "The file is not a PE file!"},
       {"far.dll", farHeader, "The file is not a PE file!"},
       {"huge.dll", hugeHeader, "The file is not a PE file!"},
@@ -100,9 +104,11 @@ TEST(PeReport, FilesThatGiveNoReport) {
       {"short.dll", shortHeader, "The file is not a PE file!"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BuildPeReport(dir.write(c.name, c.bytes)), std::vector<std::string>{c.line}) << c.name;
+    EXPECT_EQ(BuildPeReport(dir.write(c.name, c.bytes)), std::vector<std::string>{c.line})
+        << c.name;
   }
-  EXPECT_EQ(BuildPeReport(dir.file("missing.exe")), std::vector<std::string>{"Failed to load file!"});
+  EXPECT_EQ(BuildPeReport(dir.file("missing.exe")),
+            std::vector<std::string>{"Failed to load file!"});
   EXPECT_EQ(BuildPeReport(dir.path().string()), std::vector<std::string>{"Failed to load file!"});
 }
 
@@ -160,11 +166,11 @@ TEST(PeReport, ThunkValues) {
   const auto original = reportOf(exe);
   // In PE32 only an upper half of exactly 8000 marks an ordinal: 80010005 is an address
   // that lies in no section.
-  ASSERT_EQ(replace32(exe, 0x80000005, 0x80010005), 2);  // lookup table and address table
+  ASSERT_EQ(replace32(exe, 0x80000005, 0x80010005), 2); // lookup table and address table
   // A name entry outside every section.
   const PeLayout pe(exe);
   const std::size_t descriptors = pe.offsetOf(exe, get32(exe, pe.dataDirectory + 8));
-  const std::size_t lookup = pe.offsetOf(exe, get32(exe, descriptors));  // KERNEL32.dll's thunks
+  const std::size_t lookup = pe.offsetOf(exe, get32(exe, descriptors)); // KERNEL32.dll's thunks
   const std::uint32_t exitProcess = get32(exe, lookup);
   put32(exe, lookup, 0x7FFFFFF0);
   const auto r = reportOf(exe);
@@ -180,16 +186,15 @@ TEST(PeReport, ThunkValues) {
   put32(exe, lookup, exitProcess);
   put32(exe, descriptors, 0);
   const auto fromIat = reportOf(exe);
-  EXPECT_TRUE(std::any_of(fromIat.begin(), fromIat.end(), [](const std::string& l) {
-    return l.ends_with("\tExitProcess\t");
-  }));
+  EXPECT_TRUE(std::any_of(fromIat.begin(), fromIat.end(),
+                          [](const std::string& l) { return l.ends_with("\tExitProcess\t"); }));
 }
 
 TEST(PeReport, DirectoriesThatDoNotMap) {
   std::string dll = readFile(fixture("exp32.dll"));
   const PeLayout pe(dll);
-  put32(dll, pe.dataDirectory, 0x100);      // export table inside the headers: no section
-  put32(dll, pe.dataDirectory + 8, 0);      // no import table
+  put32(dll, pe.dataDirectory, 0x100); // export table inside the headers: no section
+  put32(dll, pe.dataDirectory + 8, 0); // no import table
   const auto r = reportOf(dll);
   EXPECT_TRUE(hasLine(r, "Can't get Export Directory!"));
   EXPECT_TRUE(hasLine(r, "Can't get ImportDesc!"));
@@ -202,9 +207,9 @@ TEST(PeReport, HostileCountsEndAtTheEndOfTheFile) {
   const PeLayout pe(dll);
   const std::size_t ed = pe.offsetOf(dll, get32(dll, pe.dataDirectory));
   const std::size_t functions = pe.offsetOf(dll, get32(dll, ed + 28));
-  put32(dll, ed + 20, 0xFFFFFFFF);  // NumberOfFunctions
-  put32(dll, ed + 24, 0xFFFFFFFF);  // NumberOfNames
-  put16(dll, pe.fileHeader + 2, 0xFFFF);  // NumberOfSections
+  put32(dll, ed + 20, 0xFFFFFFFF);       // NumberOfFunctions
+  put32(dll, ed + 24, 0xFFFFFFFF);       // NumberOfNames
+  put16(dll, pe.fileHeader + 2, 0xFFFF); // NumberOfSections
   const auto r = reportOf(dll);
   EXPECT_EQ(exportSlots(r).size(), (dll.size() - functions) / 4);
   EXPECT_EQ(sectionLines(r), (dll.size() - pe.sections) / 40);

@@ -23,7 +23,8 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 // The report as python3-pefile sees the file (tests/viewers/pe_reference.py).
 inline std::vector<std::string> pefileReport(const std::string& path) {
   int status = -1;
-  const std::string out = runCommand("/usr/bin/python3 '" QUINTEX_PE_REFERENCE "' '" + path + "'", &status);
+  const std::string out =
+      runCommand("/usr/bin/python3 '" QUINTEX_PE_REFERENCE "' '" + path + "'", &status);
   EXPECT_EQ(status, 0) << "python3-pefile failed on " << path << " (is python3-pefile installed?)";
   return splitLines(out);
 }

@@ -18,13 +18,15 @@ TEST(RtfReader, TextParagraphsAndCharacters) {
       "\\u8364?\\uc2\\u20013\\'3f\\'3fZ\\line tab\\tab end\\par"
       "{\\*\\unknowndest hidden {nested} text}shown\\~here}");
   ASSERT_EQ(d.paragraphs.size(), 3u);
-  EXPECT_EQ(text(d), "Caf\xC3\xA9 {x}\n\xE2\x82\xAC\xE4\xB8\xADZ\xE2\x80\xA8tab\tend\nshown\xC2\xA0here");
+  EXPECT_EQ(text(d),
+            "Caf\xC3\xA9 {x}\n\xE2\x82\xAC\xE4\xB8\xADZ\xE2\x80\xA8tab\tend\nshown\xC2\xA0here");
 }
 
 TEST(RtfReader, CharacterFormatsAndColours) {
   const auto d = parseRtf(
       "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue255;}"
-      "plain {\\b bold {\\i both}} \\ul under\\ulnone  {\\fs40 big} {\\cf2 blue}\\cf1 red\\plain  back}");
+      "plain {\\b bold {\\i both}} \\ul under\\ulnone  {\\fs40 big} {\\cf2 blue}\\cf1 red\\plain  "
+      "back}");
   ASSERT_EQ(d.paragraphs.size(), 1u);
   const auto& runs = d.paragraphs[0].runs;
   auto find = [&](const std::u16string& t) -> const RtfRun& {
@@ -64,7 +66,12 @@ TEST(RtfReader, ReadsWhatLibreOfficeWrites) {
   EXPECT_EQ(text(d),
             "Plain Bold Italic Under\nRed text and Big\n"
             "Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD\xE6\x96\x87 \xE2\x80\x9Cquoted\xE2\x80\x9D\n");
-  struct Want { std::u16string run; bool bold, italic, underline; int halfPoints; std::optional<std::uint32_t> color; };
+  struct Want {
+    std::u16string run;
+    bool bold, italic, underline;
+    int halfPoints;
+    std::optional<std::uint32_t> color;
+  };
   const Want wants[] = {
       {u"Bold", true, false, false, 24, std::nullopt},
       {u"Italic", false, true, false, 24, std::nullopt},

@@ -17,17 +17,35 @@ TEST(ReadTextFile, DecodesAsTheViewDoes) {
     TextEncoding encoding;
     LineEnd lineEnd;
   } cases[] = {
-      {std::string("\xFF\xFE" "a\0b\0c\0", 8), "abc", true, TextEncoding::Utf16Le, LineEnd::Lf},
-      {std::string("abc\0def", 7), "abc", false, TextEncoding::Cp1252, LineEnd::Lf},  // fourth byte 0
-      {std::string("\xFF\xFE" "a\0\0\0b\0", 8), "a", false, TextEncoding::Utf16Le, LineEnd::Lf},
-      {std::string("\xFF\xFE" "a\0b", 5), "a", false, TextEncoding::Utf16Le, LineEnd::Lf},  // odd byte
-      {std::string("\xFF\xFE" "\x3D\xD8" "x\0", 6), "\xEF\xBF\xBDx", false, TextEncoding::Utf16Le, LineEnd::Lf},
-      {std::string("\xFF\xFE" "\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80", true, TextEncoding::Utf16Le, LineEnd::Lf},
-      {"caf\xE9 \x80 \x81", "caf\xC3\xA9 \xE2\x82\xAC \xC2\x81", true, TextEncoding::Cp1252, LineEnd::Lf},
+      {std::string("\xFF\xFE"
+                   "a\0b\0c\0",
+                   8),
+       "abc", true, TextEncoding::Utf16Le, LineEnd::Lf},
+      {std::string("abc\0def", 7), "abc", false, TextEncoding::Cp1252,
+       LineEnd::Lf}, // fourth byte 0
+      {std::string("\xFF\xFE"
+                   "a\0\0\0b\0",
+                   8),
+       "a", false, TextEncoding::Utf16Le, LineEnd::Lf},
+      {std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       "a", false, TextEncoding::Utf16Le, LineEnd::Lf}, // odd byte
+      {std::string("\xFF\xFE"
+                   "\x3D\xD8"
+                   "x\0",
+                   6),
+       "\xEF\xBF\xBDx", false, TextEncoding::Utf16Le, LineEnd::Lf},
+      {std::string("\xFF\xFE"
+                   "\x3D\xD8\x00\xDE",
+                   6),
+       "\xF0\x9F\x98\x80", true, TextEncoding::Utf16Le, LineEnd::Lf},
+      {"caf\xE9 \x80 \x81", "caf\xC3\xA9 \xE2\x82\xAC \xC2\x81", true, TextEncoding::Cp1252,
+       LineEnd::Lf},
       {"a\r\nb\rc\nd", "a\nb\nc\nd", true, TextEncoding::Cp1252, LineEnd::CrLf},
       {"a\rb", "a\nb", true, TextEncoding::Cp1252, LineEnd::Cr},
       {"", "", true, TextEncoding::Cp1252, LineEnd::Lf},
-      {"\xFF", "\xC3\xBF", true, TextEncoding::Cp1252, LineEnd::Lf},  // one byte of a mark
+      {"\xFF", "\xC3\xBF", true, TextEncoding::Cp1252, LineEnd::Lf}, // one byte of a mark
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -52,11 +70,14 @@ TEST(ReadTextFile, StopsAtTheLimitAndSaysSo) {
 
 TEST(ReadUtf8Lines, EveryLineEndsWithLfAndBadBytesBecomeReplacementCharacters) {
   test::TempDir dir;
-  struct Case { std::string bytes, text; bool whole; } cases[] = {
+  struct Case {
+    std::string bytes, text;
+    bool whole;
+  } cases[] = {
       {"a\r\nb\rc", "a\nb\nc\n", true},
-      {"\xEF\xBB\xBFx\n", "\xEF\xBB\xBFx\n", true},            // the mark stays as U+FEFF
+      {"\xEF\xBB\xBFx\n", "\xEF\xBB\xBFx\n", true}, // the mark stays as U+FEFF
       {"ok\xC3(", "ok\xEF\xBF\xBD(\n", false},
-      {"\xE2\x82", "\xEF\xBF\xBD\n", false},                    // cut sequence: one U+FFFD
+      {"\xE2\x82", "\xEF\xBF\xBD\n", false}, // cut sequence: one U+FFFD
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80\n", true},
       {"", "", true},
   };
@@ -72,7 +93,9 @@ TEST(EncodeText, WritesBackInTheFilesEncodingAndLineEnds) {
   const std::u16string text = u"caf\u00e9 \u20ac\nline";
   EXPECT_EQ(*encodeText(text, TextEncoding::Cp1252, LineEnd::CrLf), "caf\xE9 \x80\r\nline");
   EXPECT_EQ(*encodeText(text, TextEncoding::Utf8, LineEnd::Lf), "caf\xC3\xA9 \xE2\x82\xAC\nline");
-  EXPECT_EQ(*encodeText(u"a\nb", TextEncoding::Utf16Le, LineEnd::Cr), std::string("\xFF\xFE" "a\0\r\0b\0", 8));
+  EXPECT_EQ(*encodeText(u"a\nb", TextEncoding::Utf16Le, LineEnd::Cr), std::string("\xFF\xFE"
+                                                                                  "a\0\r\0b\0",
+                                                                                  8));
   std::size_t bad = 99;
   EXPECT_FALSE(encodeText(u"ab\u4e2dc", TextEncoding::Cp1252, LineEnd::Lf, &bad));
   EXPECT_EQ(bad, 2u);
@@ -80,7 +103,10 @@ TEST(EncodeText, WritesBackInTheFilesEncodingAndLineEnds) {
 
 TEST(EncodeText, ReadThenWriteGivesTheSameBytes) {
   test::TempDir dir;
-  for (const std::string& bytes : {std::string("x\r\ny\r\n\x80\x81\xFF"), std::string("\xFF\xFE" "a\0\n\0", 6),
+  for (const std::string& bytes : {std::string("x\r\ny\r\n\x80\x81\xFF"),
+                                   std::string("\xFF\xFE"
+                                               "a\0\n\0",
+                                               6),
                                    std::string("one\ntwo")}) {
     const auto c = readTextFile(dir.write("r.txt", bytes), kNoLimit);
     ASSERT_TRUE(c->whole);
@@ -90,15 +116,19 @@ TEST(EncodeText, ReadThenWriteGivesTheSameBytes) {
 
 TEST(TextCommand, MatchesIconvOnAWindowsFile) {
   test::TempDir dir;
-  const auto f = dir.write("w.txt", "Gr\xFC\xDF" "e\r\n\x93quoted\x94\rend");
+  const auto f = dir.write("w.txt",
+                           "Gr\xFC\xDF"
+                           "e\r\n\x93quoted\x94\rend");
   int rc = -1;
   const std::string ours = test::runCommand(test::toolPath() + " text " + f, &rc);
   EXPECT_EQ(rc, 0);
   // CR LF to LF, then a lone CR to LF: what the view shows, in UTF-8.
-  const std::string ref =
-      test::runCommand("iconv -f WINDOWS-1252 -t UTF-8 " + f + " | sed 's/\\r$//' | tr '\\r' '\\n'");
+  const std::string ref = test::runCommand("iconv -f WINDOWS-1252 -t UTF-8 " + f +
+                                           " | sed 's/\\r$//' | tr '\\r' '\\n'");
   EXPECT_EQ(ours, ref);
-  EXPECT_EQ(ours, "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x80\x9Cquoted\xE2\x80\x9D\nend");
+  EXPECT_EQ(ours,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e\n\xE2\x80\x9Cquoted\xE2\x80\x9D\nend");
 
   EXPECT_EQ(test::runCommand(test::toolPath() + " text /no/such 2>&1", &rc),
             "Failed to open this file!\n");

@@ -28,7 +28,9 @@ protected:
   void SetUp() override {
     MainWindowTest::SetUp();
     dialogs::Overrides o;
-    o.information = [this](const QString& caption, const QString& text) { infos << caption + "|" + text; };
+    o.information = [this](const QString& caption, const QString& text) {
+      infos << caption + "|" + text;
+    };
     o.askYesNo = [this](const QString&, const QString& text) {
       questions << text;
       return answerYes;
@@ -86,7 +88,9 @@ TEST_F(TextViewTest, FilesWithoutAViewerOfTheirOwnShowAsText) {
 }
 
 TEST_F(TextViewTest, Utf16AndZeroBytesAsTheFileSays) {
-  show("u16.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
+  show("u16.txt", QByteArray("\xFF\xFE"
+                             "a\0b\0c\0",
+                             8));
   EXPECT_EQ(viewText(), "abc");
   EXPECT_FALSE(text().richeditPlain->isReadOnly());
   show("zero.txt", QByteArray("abc\0def", 7));
@@ -97,7 +101,8 @@ TEST_F(TextViewTest, Utf16AndZeroBytesAsTheFileSays) {
 }
 
 TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
-  show("doc.rtf", "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;}Plain {\\b Bold} {\\cf1 Red}\\par Two}");
+  show("doc.rtf",
+       "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;}Plain {\\b Bold} {\\cf1 Red}\\par Two}");
   EXPECT_EQ(text().richedit->currentWidget(), text().richeditRich);
   EXPECT_EQ(w->ViewerKind, ViewerKind::RichText);
   EXPECT_EQ(text().richeditRich->toPlainText(), "Plain Bold Red\nTwo");
@@ -106,7 +111,8 @@ TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   c.setPosition(12);
   EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
-  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"}) EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"})
+    EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
 }
 
 TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
@@ -117,7 +123,7 @@ TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
   w->Browser->list->selectRow(row);
   EXPECT_EQ(viewText(), "first");
   type(" edited");
-  w->listChange();  // the list reports the same entry again
+  w->listChange(); // the list reports the same entry again
   EXPECT_EQ(viewText(), "first edited");
   EXPECT_EQ(w->LastListPath, path);
 }
@@ -135,7 +141,7 @@ TEST_F(TextViewTest, RowAndColumnCountDisplayedLines) {
   text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
-  c.setPosition(first.length() + 3);  // "sec|ond"
+  c.setPosition(first.length() + 3); // "sec|ond"
   text().richeditPlain->setTextCursor(c);
   EXPECT_EQ(w->StatusBar1->panelText(4), QStringLiteral("ROW:%1").arg(first.layout()->lineCount()));
   EXPECT_EQ(w->StatusBar1->panelText(5), "COL:3");
@@ -160,8 +166,9 @@ TEST_F(TextViewTest, FindIsCaseSensitiveGoesDownAndDoesNotWrap) {
 TEST_F(TextViewTest, Utf8ToggleReshowsWithoutAHistoryEntry) {
   const QString a = show("a.txt", "x");
   const QString b = show("utf.txt", "caf\xC3\xA9\nz");
-  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9\nz"));  // read as Windows-1252
-  w->findChild<QAction*>("HistoryItem1")->setObjectName("marker");  // a's item must survive the reshow
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9\nz")); // read as Windows-1252
+  w->findChild<QAction*>("HistoryItem1")
+      ->setObjectName("marker"); // a's item must survive the reshow
   QTest::mouseClick(w->utf8, Qt::LeftButton);
   EXPECT_TRUE(w->Utf8Decoding);
   EXPECT_TRUE(w->findChild<QAction*>("UTF81")->isChecked());
@@ -172,10 +179,24 @@ TEST_F(TextViewTest, Utf8ToggleReshowsWithoutAHistoryEntry) {
 }
 
 TEST_F(TextViewTest, SaveKeepsTheFilesEncodingAndLineEnds) {
-  struct Case { const char* name; QByteArray bytes; QByteArray after; } cases[] = {
-      {"w.txt", "Stra\xDF" "e \x80\r\nx", "Stra\xDF" "e \x80\r\nx!"},
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QByteArray after;
+  } cases[] = {
+      {"w.txt",
+       "Stra\xDF"
+       "e \x80\r\nx",
+       "Stra\xDF"
+       "e \x80\r\nx!"},
       {"l.txt", "one\ntwo", "one\ntwo!"},
-      {"u.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10), QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0!\0", 12)},
+      {"u.txt",
+       QByteArray("\xFF\xFE"
+                  "a\0\r\0\n\0b\0",
+                  10),
+       QByteArray("\xFF\xFE"
+                  "a\0\r\0\n\0b\0!\0",
+                  12)},
   };
   for (const Case& c : cases) {
     const QString path = show(c.name, c.bytes);
@@ -195,7 +216,7 @@ TEST_F(TextViewTest, CharactersWindows1252CannotHoldAskForUtf8AndNoWritesNothing
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(questions.size(), 1);
   EXPECT_EQ(bytesOf(path), "abc\r\n");
-  EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());  // still modified
+  EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled()); // still modified
   answerYes = true;
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(path), "abc\r\n\xE4\xB8\xAD");
@@ -211,7 +232,7 @@ TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
   EXPECT_EQ(saveDialogs, QStringList{"Save as|" + old + "|All(*.*)"});
   EXPECT_EQ(bytesOf(saveAsTarget), "text more");
   EXPECT_EQ(bytesOf(old), "text");
-  EXPECT_TRUE(w->windowTitle().endsWith(old));  // the caption keeps the old path
+  EXPECT_TRUE(w->windowTitle().endsWith(old)); // the caption keeps the old path
   type(" again");
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(saveAsTarget), "text more again");
@@ -249,7 +270,7 @@ TEST_F(TextViewTest, ALongTextArrivesInPartsAndIsEditableOnceWhole) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !text().textStillArriving(); }, 5000));
   EXPECT_EQ(viewText(), "0123456789abcdefghij");
   EXPECT_FALSE(text().richeditPlain->isReadOnly());
-  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());  // arriving is not editing
+  EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled()); // arriving is not editing
   type("!");
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(path), "0123456789abcdefghij!");
@@ -291,8 +312,9 @@ TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFi
   w->OpenFile(midnight);
   EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat));
   w->OpenFile(afternoon);
-  EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat) + " " +
-                                             locale.toString(QTime(14, 30, 5), QLocale::LongFormat));
+  EXPECT_EQ(w->StatusBar1->panelText(2),
+            locale.toString(QDate(2024, 3, 15), QLocale::ShortFormat) + " " +
+                locale.toString(QTime(14, 30, 5), QLocale::LongFormat));
   w->ShowFileStatus(work() + "/none.txt");
   EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
   EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QTime(0, 0), QLocale::LongFormat));

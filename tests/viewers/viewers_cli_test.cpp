@@ -23,7 +23,8 @@ ToolRun tool(const TempDir& dir, const std::string& args) {
 }
 
 std::string odReference(const std::string& path) {
-  return runCommand("od -An -v -tx1 -w16 '" + path + "' | sed -e 's/^ //' -e 's/$/ \\r/' | tr a-f A-F");
+  return runCommand("od -An -v -tx1 -w16 '" + path +
+                    "' | sed -e 's/^ //' -e 's/$/ \\r/' | tr a-f A-F");
 }
 
 } // namespace
@@ -84,8 +85,8 @@ TEST(ToolPe, NamesAreEscapedValues) {
   const PeLayout pe(dll);
   const std::size_t ed = pe.offsetOf(dll, get32(dll, pe.dataDirectory));
   const std::size_t name = pe.offsetOf(dll, get32(dll, ed + 12));
-  dll[name + 3] = '\t';   // "exp\tll.dll"
-  dll[name + 4] = '\\';   // "exp\t\\l.dll"
+  dll[name + 3] = '\t'; // "exp\tll.dll"
+  dll[name + 4] = '\\'; // "exp\t\\l.dll"
   const ToolRun r = tool(dir, "pe '" + dir.write("tab.dll", dll) + "'");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nDllName:              \texp\\t\\\\l.dll\n"), std::string::npos) << r.out;

@@ -60,7 +60,8 @@ private:
     if (strings.load(f_, 1)) {
       for (unsigned id = 1; id <= 7; ++id) {
         std::string s = strings.get(id, 5);
-        if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (s.empty() ||
+            !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
           break;
         const std::uint64_t n = std::stoull(s);
         if (n >= size_) break;
@@ -162,13 +163,17 @@ private:
     case atFileOpenErr:
     case atUnknown:
       return t;
-    case atJar: case atJarExe: case atZip: case atZipExe: {
+    case atJar:
+    case atJarExe:
+    case atZip:
+    case atZipExe: {
       std::int64_t hs = zipSearch();
       if (hs == -1) return atUnsupported;
       st_.HeaderStart = hs;
       return t;
     }
-    case atZipDS: case atZipMV: {
+    case atZipDS:
+    case atZipMV: {
       std::int64_t hs = zipSearch();
       if (hs == -1) return atUnsupported;
       st_.HeaderStart = hs;
@@ -283,7 +288,8 @@ private:
       if (blockPos >= size_) break;
       const std::size_t blockLen = std::size_t(std::min<std::uint64_t>(kBlock, size_ - blockPos));
       // A few bytes of look-ahead so that a signature across the block's end is seen whole.
-      const std::size_t want = std::size_t(std::min<std::uint64_t>(blockLen + 16, size_ - blockPos));
+      const std::size_t want =
+          std::size_t(std::min<std::uint64_t>(blockLen + 16, size_ - blockPos));
       const std::size_t got = f_.readAt(blockPos, buf.data(), want);
       const std::size_t scanLen = std::min(blockLen, got);
       for (std::size_t i = 0; i < scanLen; ++i) {
@@ -294,7 +300,8 @@ private:
         if (avail >= 7 && p[0] == '*' && aceMark(p, avail) && q >= 7) {
           t = q == 7 ? atAce : atAceExe;
           start = std::int64_t(q) - 7;
-        } else if (avail >= 5 && p[0] == 0x2D && p[1] == 0x6C && p[2] == 0x68 && p[4] == 0x2D && q >= 2) {
+        } else if (avail >= 5 && p[0] == 0x2D && p[1] == 0x6C && p[2] == 0x68 && p[4] == 0x2D &&
+                   q >= 2) {
           t = q == 2 ? atLha : atLhaExe;
           start = std::int64_t(q) - 2;
         } else if (avail >= 4 && p[0] == 'B' && p[1] == 'H' && p[2] == 5 && p[3] == 7 &&
@@ -302,7 +309,7 @@ private:
           t = q == 0 ? atBh : atBhExe;
           start = std::int64_t(q);
         } else if (avail >= 8 && std::memcmp(p, "MSCF\0\0\0\0", 8) == 0) {
-          if (from == 0) break;  // passed over with the rest of its block
+          if (from == 0) break; // passed over with the rest of its block
           t = q == 0 ? atCab : atCabExe;
           start = std::int64_t(q);
         } else if (avail >= 4 && p[0] == 'P' && p[1] == 'K' && p[2] == 3 && p[3] == 4 &&
@@ -320,7 +327,8 @@ private:
           start = std::int64_t(q);
         } else if (avail >= 4 && p[0] == 0x60 && p[1] == 0xEA) {
           const std::size_t s = le16(p + 2);
-          if (i + 4 + s <= blockLen && i + s + 12 <= got && p[s + 10] == 0x60 && p[s + 11] == 0xEA) {
+          if (i + 4 + s <= blockLen && i + s + 12 <= got && p[s + 10] == 0x60 &&
+              p[s + 11] == 0xEA) {
             t = q == 0 ? atArj : atArjExe;
             start = std::int64_t(q);
           }
@@ -365,7 +373,7 @@ private:
     for (std::size_t i = win.size() >= 4 ? win.size() - 4 + 1 : 0; i-- > 0;) {
       if (win[i] != 'P') continue;
       recSize = endRecordSigSize(win.data() + i, &encrypted);
-      if (recSize == 0 || i + recSize > win.size()) continue;  // a cut record is no record
+      if (recSize == 0 || i + recSize > win.size()) continue; // a cut record is no record
       found = std::int64_t(i);
       break;
     }
@@ -382,10 +390,12 @@ private:
     st_.ZipLayout = zlEndRecord;
 
     std::uint8_t b[kZip64EndRecordSize];
-    if (e >= 20 && f_.readExact(e - 20, b, kZip64LocatorSize) && std::memcmp(b, "PK\x06\x07", 4) == 0) {
+    if (e >= 20 && f_.readExact(e - 20, b, kZip64LocatorSize) &&
+        std::memcmp(b, "PK\x06\x07", 4) == 0) {
       st_.ZipLayout |= zlZip64Locator;
       parseZip64Locator(b, st_.zip.Zip64Loc);
-      if (e >= 76 && f_.readExact(e - 76, b, kZip64EndRecordSize) && std::memcmp(b, "PK\x06\x06", 4) == 0) {
+      if (e >= 76 && f_.readExact(e - 76, b, kZip64EndRecordSize) &&
+          std::memcmp(b, "PK\x06\x06", 4) == 0) {
         st_.ZipLayout |= zlZip64Record;
         parseZip64EndRecord(b, st_.zip.Zip64End);
       }
@@ -402,7 +412,8 @@ private:
     }
     {
       const std::uint64_t commentPos = e + kEndRecordSize;
-      if (commentPos < size_) f_.appendAt(commentPos, st_.zip.ArchiveComment, std::size_t(size_ - commentPos));
+      if (commentPos < size_)
+        f_.appendAt(commentPos, st_.zip.ArchiveComment, std::size_t(size_ - commentPos));
     }
 
     std::uint8_t ch[kCentralHeaderSize];
@@ -422,8 +433,8 @@ private:
     // Members' stored offsets count from the archive's own start; data in front of it (a
     // self-extractor's program) shifts them by the difference.
     if (!st_.zip.EndRecord.engine64) {
-      const std::uint64_t stored = (st_.ZipLayout & zlZip64Record) ? st_.zip.Zip64End.cdOffset
-                                                                   : st_.zip.EndRecord.cdOffset;
+      const std::uint64_t stored =
+          (st_.ZipLayout & zlZip64Record) ? st_.zip.Zip64End.cdOffset : st_.zip.EndRecord.cdOffset;
       if (stored <= size_) st_.zip.OffsetAdjust = at - std::int64_t(stored);
     }
     st_.ZipLayout |= zlCentralFound;
@@ -435,7 +446,8 @@ private:
     st_.zip.HaveFirstCentral = true;
     const auto& fc = st_.zip.FirstCentral;
     if (kind != SigKind::Plain && kind != SigKind::Encrypted &&
-        std::uint64_t(at) + kCentralHeaderSize + fc.nameLength + fc.extraLength + fc.commentLength > size_) {
+        std::uint64_t(at) + kCentralHeaderSize + fc.nameLength + fc.extraLength + fc.commentLength >
+            size_) {
       report(E_BADHEADER);
       return -1;
     }
@@ -467,7 +479,8 @@ private:
 
   // No end record: the first local header signature in the first four blocks.
   std::int64_t localSearch() {
-    std::vector<std::uint8_t> buf(std::size_t(std::min<std::uint64_t>(size_, kBlock * kLocalSearchBlocks)));
+    std::vector<std::uint8_t> buf(
+        std::size_t(std::min<std::uint64_t>(size_, kBlock * kLocalSearchBlocks)));
     buf.resize(f_.readAt(0, buf.data(), buf.size()));
     for (std::size_t i = 0; i + 4 <= buf.size(); ++i) {
       if (buf[i] == 'P' && isLocalSig(buf.data() + i)) {

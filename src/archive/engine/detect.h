@@ -16,8 +16,8 @@ namespace quintex::archive {
 
 // ZipLayout flags.
 enum : std::uint8_t {
-  zlLocalWalk = 1,       // walk local headers from HeaderStart
-  zlCentralFound = 2,    // a central header is at the computed position
+  zlLocalWalk = 1,    // walk local headers from HeaderStart
+  zlCentralFound = 2, // a central header is at the computed position
   zlEndRecord = 4,
   zlZip64Locator = 8,
   zlZip64Record = 16,
@@ -34,8 +34,8 @@ struct DetectedArchive {
 };
 
 struct DetectionContext {
-  std::string archiveName;                 // for the ".jar" rule
-  DriveQuery driveQuery;                   // the drive check
+  std::string archiveName; // for the ".jar" rule
+  DriveQuery driveQuery;   // the drive check
   ZipKeys seedHeaderKeys = kDefaultSeedHeaderKeys;
   std::function<void(int code, const std::string& extended)> reportError;
 };

@@ -42,7 +42,7 @@ DriveInfo queryDrive(const std::string& path) {
   const std::string dev = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   const std::string sys = "/sys/dev/block/" + dev;
   std::error_code ec;
-  if (!std::filesystem::exists(sys, ec)) return info;  // no block device: a fixed drive
+  if (!std::filesystem::exists(sys, ec)) return info; // no block device: a fixed drive
   // A partition has no flag of its own; its disk (the parent folder) has.
   info.removable = readFlag(sys + "/removable") || readFlag(sys + "/../removable");
   if (!info.removable) return info;

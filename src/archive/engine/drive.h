@@ -8,9 +8,9 @@
 namespace quintex::archive {
 
 struct DriveInfo {
-  bool ok = false;         // false: the drive could not be examined
+  bool ok = false; // false: the drive could not be examined
   bool removable = false;
-  std::string label;       // volume label, empty when there is none
+  std::string label; // volume label, empty when there is none
 };
 
 using DriveQuery = std::function<DriveInfo(const std::string& path)>;

@@ -8,8 +8,8 @@
 namespace quintex::archive {
 
 enum ErrorCode : int {
-  E_BADHEADER = 25114,          // "Bad file header"
-  E_BADOFFSET = 25115,          // "Bad offset to local header"
+  E_BADHEADER = 25114, // "Bad file header"
+  E_BADOFFSET = 25115, // "Bad offset to local header"
   E_BADBLOCK = 25116,
   E_INCORRECTBITS = 25134,
   E_BROKENCHAIN = 25135,

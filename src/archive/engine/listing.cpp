@@ -128,21 +128,26 @@ bool maskMatches(std::string_view mask, std::string_view name) {
 std::string methodText(const MethodContext& c) {
   const std::uint32_t m = c.method;
   switch (c.type) {
-  case atAce: case atAceExe:
+  case atAce:
+  case atAceExe:
     return pick(std::array{"Fastest", "Fast", "Normal", "Good", "Best"}, m);
-  case atArc: case atArcExe:
+  case atArc:
+  case atArcExe:
     if (m >= 1 && m <= 11)
       return pick(std::array{"Stored", "Stored", "Packed", "Squeezed", "Crunched", "Crunched",
                              "Squashed", "Pack10", "Pack11", "Pack12", "Stored"},
                   m - 1);
     return c.isDirectory ? "<Dir>" : "Unsupported";
-  case atArj: case atArjExe:
+  case atArj:
+  case atArjExe:
     if (m <= 3) return pick(std::array{"Stored", "Most", "2nd Most", "2nd Fast"}, m);
     return c.isDirectory ? "<Dir>" : "Unsupported";
-  case atBh: case atBhExe:
+  case atBh:
+  case atBhExe:
     if (m == 8) return deflateText("DFLT-", c.flags);
     return pick(std::array{"Stored", "Fused1", "Deflate", "Fused3"}, m);
-  case atCab: case atCabExe: {
+  case atCab:
+  case atCabExe: {
     const std::uint32_t n = m & 15;
     if (n <= 3) return pick(std::array{"Stored", "MsZIP", "Quantum", "Lzx"}, n);
     return "Lzx" + std::to_string(n);
@@ -159,18 +164,23 @@ std::string methodText(const MethodContext& c) {
     if (m == 14) return "<Dir>";
     if (m == 15) return "Special";
     return "Unsupported";
-  case atLha: case atLhaExe: case atLzh: case atLzhExe:
+  case atLha:
+  case atLhaExe:
+  case atLzh:
+  case atLzhExe:
     if (m == '0') return "Stored";
     if (m >= '1' && m <= '7') return "Frozen-" + std::to_string(m - '0');
     if (m == 'd') return "<Dir>";
     return "Unsupported";
-  case atPak: case atPakExe:
+  case atPak:
+  case atPakExe:
     if (m >= 2 && m <= 11)
       return pick(std::array{"Stored", "RLE", "Squeezed", "FixedLen", "FixedLen", "FixedLen",
                              "Varible", "Varible", "Crushed", "Distill"},
                   m - 2);
     return "Unsupported";
-  case atRar: case atRarExe:
+  case atRar:
+  case atRarExe:
     if (c.isDirectory) return "<Dir>";
     if (m >= 48 && m <= 53)
       return pick(std::array{"Stored", "Fastest", "Fast", "Normal", "Good", "Best"}, m - 48);
@@ -180,11 +190,13 @@ std::string methodText(const MethodContext& c) {
     return c.hasFilePart ? "Unsupported" : "<Dir>";
   case atZoo:
     return pick(std::array{"Stored", "Fastest", "Greatest"}, m);
-  case atB64: case atUUE:
+  case atB64:
+  case atUUE:
     return "";
   default:
     // The formats of the registry give their own texts.
-    if (const FormatEntry* f = findFormat(c.type); f && f->methodText) return f->methodText(m, c.flags, c.isDirectory);
+    if (const FormatEntry* f = findFormat(c.type); f && f->methodText)
+      return f->methodText(m, c.flags, c.isDirectory);
     return "Unsupported";
   }
 }

@@ -10,27 +10,27 @@
 namespace quintex::archive {
 
 struct TListingRecord {
-  std::string FileName;          // UTF-8; folders separated by "/", a directory ends with "/"
+  std::string FileName; // UTF-8; folders separated by "/", a directory ends with "/"
   std::uint64_t PackedSize = 0;
   std::uint64_t UnpackedSize = 0;
   std::uint8_t Ratio = 0;
-  double FileDate = 0;           // days since 30 December 1899
+  double FileDate = 0; // days since 30 December 1899
   std::uint32_t ExternalAttr = 0;
   std::uint32_t Crc = 0;
   bool Encrypted = false;
-  std::string FileComment;       // UTF-8, from at most 32767 stored bytes
+  std::string FileComment; // UTF-8, from at most 32767 stored bytes
   std::string MethodText;
   std::uint16_t MethodCode = 0;
   std::uint16_t VersionMadeBy = 0;
   std::uint16_t VersionNeeded = 0;
   std::uint16_t InternalAttr = 0;
-  std::uint8_t HostSystem = 0;   // the format's host code where it has one (3 = Unix)
-  std::string VolumeName;        // the volume that holds the member
+  std::uint8_t HostSystem = 0; // the format's host code where it has one (3 = Unix)
+  std::string VolumeName;      // the volume that holds the member
 
   void clear() { *this = TListingRecord{}; }
 };
 
-inline constexpr std::uint32_t kDosDateTimeFloor = 2162720;  // 1 January 1980, 00:01:00
+inline constexpr std::uint32_t kDosDateTimeFloor = 2162720; // 1 January 1980, 00:01:00
 
 // MS-DOS date and time (date in the high 16 bits) as days since 30 December 1899; values
 // below the floor and invalid dates give the floor's date-time.
@@ -61,8 +61,8 @@ struct MethodContext {
   std::uint32_t method = 0;
   std::uint16_t flags = 0;
   bool isDirectory = false;
-  bool hasFilePart = true;          // TAR: the name has a file part
-  std::uint8_t fileMagic[2] = {};   // gzip family: the file's first two bytes
+  bool hasFilePart = true;        // TAR: the name has a file part
+  std::uint8_t fileMagic[2] = {}; // gzip family: the file's first two bytes
 };
 std::string methodText(const MethodContext& c);
 

@@ -50,7 +50,7 @@ public:
     if (count < 3 || dirs + 24 > opt + optSize) return false;
     if (!u32(dirs + 16, resRva) || resRva == 0) return false;
     const std::uint64_t secTable = opt + optSize;
-    for (std::uint32_t i = 0; i < nsec && i < 96; ++i) {  // the format allows at most 96
+    for (std::uint32_t i = 0; i < nsec && i < 96; ++i) { // the format allows at most 96
       Section s{};
       std::uint64_t p = secTable + std::uint64_t(i) * 40;
       if (!u32(p + 8, s.vsize) || !u32(p + 12, s.va) || !u32(p + 16, s.rawSize) ||

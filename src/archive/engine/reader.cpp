@@ -80,7 +80,8 @@ bool TArcReader::Activate() {
         std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
     file_.close();
     if (OnTotals)
-      OnTotals(*this, totalUnpacked_, totalPacked_, int(computeRatio(totalUnpacked_, totalPacked_)), count_);
+      OnTotals(*this, totalUnpacked_, totalPacked_, int(computeRatio(totalUnpacked_, totalPacked_)),
+               count_);
     if (OnDeactivate) OnDeactivate(*this);
     if (OnElapsedTime) OnElapsedTime(*this, elapsed);
     return true;

@@ -24,7 +24,7 @@ public:
   Event OnActivate;
   ReadFileEvent OnReadFile;
   Event OnReadBegin;
-  ReadEvent OnRead;  // required
+  ReadEvent OnRead; // required
   Event OnReadEnd;
   TotalsEvent OnTotals;
   Event OnDeactivate;

@@ -18,7 +18,7 @@ struct TwoByteSig {
   std::uint8_t bytes[2];
   TArcType plain;
   TArcType exe;
-  std::int64_t start;  // both modes
+  std::int64_t start; // both modes
 };
 
 // Tried in this order; the first match decides.
@@ -63,7 +63,8 @@ Classification classifySignature(const std::uint8_t b[4], ClassifyMode mode) {
   if (b[2] == 0x2D && b[3] == 0x6C) return {exe ? atLhaExe : atLha, -1, ZipFollowUp::None};
 
   for (const auto& s : kTwoByte)
-    if (b[0] == s.bytes[0] && b[1] == s.bytes[1]) return {exe ? s.exe : s.plain, s.start, ZipFollowUp::None};
+    if (b[0] == s.bytes[0] && b[1] == s.bytes[1])
+      return {exe ? s.exe : s.plain, s.start, ZipFollowUp::None};
 
   if (b[0] == 'P' && (b[1] == 'K' || b[1] == 'L' || b[1] == 'M' || b[1] == 'N')) {
     if (b[2] == 0x01 && b[3] == 0x02) return {atNA, -1, ZipFollowUp::DriveCheckThenSearch};

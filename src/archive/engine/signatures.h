@@ -13,8 +13,8 @@ enum class ClassifyMode : std::uint8_t { Plain, Exe };
 enum class ZipFollowUp : std::uint8_t { None, DriveCheck, DriveCheckThenSearch };
 
 struct Classification {
-  TArcType type = atNA;            // atNA: no type
-  std::int64_t fixedStart = -1;    // >= 0: the archive starts there, not at the bytes' position
+  TArcType type = atNA;         // atNA: no type
+  std::int64_t fixedStart = -1; // >= 0: the archive starts there, not at the bytes' position
   ZipFollowUp followUp = ZipFollowUp::None;
 };
 

@@ -30,20 +30,23 @@ void TZipCommon::setArchiveFile(const std::string& path) {
     return;
   }
   archiveFile_ = path;
-  FileReader file(4096);  // small: detection reads little, and its reads are counted
+  FileReader file(4096); // small: detection reads little, and its reads are counted
   if (!file.open(path)) return;
   DetectionContext ctx;
   ctx.archiveName = archiveFile_;
   ctx.driveQuery = DriveCheck;
   ctx.seedHeaderKeys = SeedHeaderKeys;
-  ctx.reportError = [this](int code, const std::string& ext) { reportError(code, archiveFile_, ext); };
+  ctx.reportError = [this](int code, const std::string& ext) {
+    reportError(code, archiveFile_, ext);
+  };
   state_ = GetArcType(file, ctx);
   detectionBytes_ = file.bytesFetched();
 
   const TArcType t = state_.ArcType;
   if (!isValidArcType(t)) return;
   const bool arj = t == atArj || t == atArjExe;
-  if (arj || t == atAce || t == atAceExe || t == atJar || t == atJarExe || t == atRar || t == atRarExe) {
+  if (arj || t == atAce || t == atAceExe || t == atJar || t == atJarExe || t == atRar ||
+      t == atRarExe) {
     std::size_t slash = path.rfind('/');
     std::size_t dot = path.rfind('.');
     int number = arj ? 1 : 0;
@@ -67,7 +70,8 @@ std::string TZipCommon::GetFileType(const std::string& name) const {
 std::string TZipCommon::FileAttrToString(std::uint32_t attr, char fill) const {
   const TArcType t = state_.ArcType;
   if (!isValidArcType(t)) return {};
-  const bool unixHost = Record.HostSystem == 3 && (t == atAce || t == atAceExe || t == atRar || t == atRarExe);
+  const bool unixHost =
+      Record.HostSystem == 3 && (t == atAce || t == atAceExe || t == atRar || t == atRarExe);
   return attrToString(attr, fill, unixHost);
 }
 
@@ -91,11 +95,12 @@ bool TZipCommon::specEntryMatches(std::string& entry, const std::string& name) {
       const bool maskHasFolder = mask.find('/') != std::string::npos;
       return maskMatches(mask, maskHasFolder ? std::string_view(n) : names::lastComponent(n));
     }
-    return ascii::equalsNoCase(names::folderPart(mask), names::folderPart(n)) && maskMatches(mask, n);
+    return ascii::equalsNoCase(names::folderPart(mask), names::folderPart(n)) &&
+           maskMatches(mask, n);
   };
   if (attempt(e, name)) return true;
   std::string dottedName = names::hasDot(name) ? name : name + ".";
-  if (!names::hasDot(e)) entry += '.';  // kept: the list holds the changed entry from now on
+  if (!names::hasDot(e)) entry += '.'; // kept: the list holds the changed entry from now on
   return attempt(names::withSlashes(entry), dottedName);
 }
 

@@ -29,10 +29,11 @@ struct BusyMark {
 
 class TZipCommon {
 public:
-  using ErrorEvent = std::function<void(TZipCommon& sender, const std::string& fileName,
-                                        const std::string& extendedMsg,
-                                        const std::string& volumeId, int code)>;
-  using CorruptZipHeaderEvent = std::function<void(TZipCommon& sender, std::uint8_t headFlag, bool& cancel)>;
+  using ErrorEvent =
+      std::function<void(TZipCommon& sender, const std::string& fileName,
+                         const std::string& extendedMsg, const std::string& volumeId, int code)>;
+  using CorruptZipHeaderEvent =
+      std::function<void(TZipCommon& sender, std::uint8_t headFlag, bool& cancel)>;
   using NameEvent = std::function<void(TZipCommon& sender, const std::string& fileName)>;
   // Asked for the disk (0-based) of a spanned set; set `given` when it is in the drive.
   using InsertDiskEvent = std::function<void(TZipCommon& sender, unsigned disk, bool& given)>;
@@ -91,7 +92,8 @@ public:
   // Reports through OnError and goes on. After a cancel the code is 25443.
   void reportError(int code, const std::string& fileName, const std::string& extended = {});
   // Reports, then ends the running operation with EArchiveError.
-  [[noreturn]] void raiseError(int code, const std::string& fileName, const std::string& extended = {});
+  [[noreturn]] void raiseError(int code, const std::string& fileName,
+                               const std::string& extended = {});
 
   // The member filter of the central directory walk: ExcludeSpec, then FileSpec with
   // RecurseDirs and the "." retry. May append "." to FileSpec entries, as the rule says.

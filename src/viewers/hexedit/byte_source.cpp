@@ -11,7 +11,8 @@ namespace quintex::hexedit {
 
 std::size_t MemoryByteSource::read(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
   if (offset >= bytes_.size()) return 0;
-  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset));
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset));
   // A read of nothing may come with no buffer at all; memcpy must not see a null pointer.
   if (n != 0) std::memcpy(out, bytes_.data() + offset, n);
   return n;
@@ -23,19 +24,22 @@ std::uint64_t MemoryByteSource::append(const std::uint8_t* data, std::size_t cou
   return at;
 }
 
-FileByteSource::FileByteSource(const std::string& path, std::size_t pageSize, std::size_t pageBudget)
-    : path_(path), pageSize_(std::max<std::size_t>(pageSize, 512)),
+FileByteSource::FileByteSource(const std::string& path, std::size_t pageSize,
+                               std::size_t pageBudget)
+    : path_(path),
+      pageSize_(std::max<std::size_t>(pageSize, 512)),
       pageBudget_(std::max<std::size_t>(pageBudget, 1)) {
   // Non-blocking, so that opening a named pipe does not wait for a writer (it shows empty).
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0)
-    throw HexFileError("Cannot open \"" + path + "\": " + std::strerror(errno));
+  if (fd_ < 0) throw HexFileError("Cannot open \"" + path + "\": " + std::strerror(errno));
   init();
 }
 
 FileByteSource::FileByteSource(int fd, const std::string& path, std::size_t pageSize,
                                std::size_t pageBudget)
-    : fd_(fd), path_(path), pageSize_(std::max<std::size_t>(pageSize, 512)),
+    : fd_(fd),
+      path_(path),
+      pageSize_(std::max<std::size_t>(pageSize, 512)),
       pageBudget_(std::max<std::size_t>(pageBudget, 1)) {
   init();
 }

@@ -69,7 +69,8 @@ void HexDocument::writeData(int fd, const std::string& target) {
 
   for (const PieceTable::Piece& p : data_.pieces()) {
     if (p.added) {
-      writeAll(fd, data_.editBuffer().bytes().data() + p.start, static_cast<std::size_t>(p.length), target);
+      writeAll(fd, data_.editBuffer().bytes().data() + p.start, static_cast<std::size_t>(p.length),
+               target);
       continue;
     }
     std::uint64_t at = p.start;
@@ -77,8 +78,9 @@ void HexDocument::writeData(int fd, const std::string& target) {
     // The kernel copies file to file without passing the bytes through us.
     while (kernelCopy && left > 0) {
       loff_t from = static_cast<loff_t>(at);
-      const ssize_t n = ::copy_file_range(file->fd(), &from, fd, nullptr,
-                                          static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)), 0);
+      const ssize_t n =
+          ::copy_file_range(file->fd(), &from, fd, nullptr,
+                            static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)), 0);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
@@ -99,7 +101,8 @@ void HexDocument::writeData(int fd, const std::string& target) {
       if (file) {
         const ssize_t n = ::pread(file->fd(), buffer.get(), want, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw HexFileError("Cannot read \"" + sourceName + "\": " + std::strerror(errno));
+        if (n < 0)
+          throw HexFileError("Cannot read \"" + sourceName + "\": " + std::strerror(errno));
         got = static_cast<std::size_t>(n);
       } else {
         got = data_.original()->read(at, buffer.get(), want);

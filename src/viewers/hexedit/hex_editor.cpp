@@ -37,7 +37,8 @@ QChar shownChar(std::uint8_t b) {
 int typedByte(const QString& text) {
   if (text.size() != 1 || !text[0].isPrint()) return -1;
   std::string encoded;
-  if (!quintex::cp::utf8ToCp1252(text.toUtf8().toStdString(), encoded) || encoded.size() != 1) return -1;
+  if (!quintex::cp::utf8ToCp1252(text.toUtf8().toStdString(), encoded) || encoded.size() != 1)
+    return -1;
   return static_cast<std::uint8_t>(encoded[0]);
 }
 
@@ -105,7 +106,8 @@ void THexEditor::undo() {
 }
 
 void THexEditor::redo() {
-  if (const auto span = doc_.data().redo()) afterEdit(static_cast<qint64>(span->offset + span->length));
+  if (const auto span = doc_.data().redo())
+    afterEdit(static_cast<qint64>(span->offset + span->length));
 }
 
 bool THexEditor::canUndo() const { return doc_.data().canUndo(); }
@@ -121,7 +123,8 @@ bool THexEditor::canCut() const { return canCopy(); }
 bool THexEditor::canPaste() const {
   // Asked by every update of the Edit commands: the clipboard is parsed once per change.
   if (!pasteChecked_) {
-    const auto bytes = quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
+    const auto bytes =
+        quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
     pasteable_ = bytes && !bytes->empty();
     pasteChecked_ = true;
   }
@@ -143,7 +146,8 @@ void THexEditor::cut() {
 }
 
 void THexEditor::paste() {
-  const auto bytes = quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
+  const auto bytes =
+      quintex::hexedit::parseHexText(QApplication::clipboard()->text().toStdString());
   if (!bytes || bytes->empty()) return;
   const qint64 n = static_cast<qint64>(bytes->size());
   qint64 at = cursor_;
@@ -152,15 +156,17 @@ void THexEditor::paste() {
     at = selectionStart();
     replaced = insertMode_ ? selectionLength() : std::max(n, selectionLength());
   }
-  doc_.data().replace(static_cast<std::uint64_t>(at), static_cast<std::uint64_t>(replaced), bytes->data(),
-                      bytes->size());
+  doc_.data().replace(static_cast<std::uint64_t>(at), static_cast<std::uint64_t>(replaced),
+                      bytes->data(), bytes->size());
   afterEdit(at + n);
 }
 
 qint64 THexEditor::dataSize() const { return static_cast<qint64>(doc_.size()); }
 bool THexEditor::holdsFile() const { return doc_.holdsFile(); }
 bool THexEditor::isModified() const { return doc_.isModified(); }
-QString THexEditor::fileName() const { return QFile::decodeName(QByteArray::fromStdString(doc_.path())); }
+QString THexEditor::fileName() const {
+  return QFile::decodeName(QByteArray::fromStdString(doc_.path()));
+}
 
 // ---- caret and selection
 
@@ -200,8 +206,8 @@ void THexEditor::goToOffset(qint64 offset) { setCursorPosition(offset); }
 void THexEditor::askGoToOffset() {
   bool ok = false;
   const QString text = QInputDialog::getText(this, QStringLiteral("Go to offset"),
-                                             QStringLiteral("Offset (hexadecimal):"), QLineEdit::Normal,
-                                             offsetText(cursor_, 1), &ok)
+                                             QStringLiteral("Offset (hexadecimal):"),
+                                             QLineEdit::Normal, offsetText(cursor_, 1), &ok)
                            .trimmed();
   if (!ok || text.isEmpty()) return;
   const qint64 offset = text.toLongLong(&ok, 16);
@@ -222,7 +228,9 @@ int THexEditor::offsetDigits() const {
 }
 
 QString THexEditor::offsetText(qint64 offset, int digits) {
-  return QStringLiteral("%1").arg(static_cast<qulonglong>(offset), digits, 16, QLatin1Char('0')).toUpper();
+  return QStringLiteral("%1")
+      .arg(static_cast<qulonglong>(offset), digits, 16, QLatin1Char('0'))
+      .toUpper();
 }
 
 void THexEditor::measure() {
@@ -333,8 +341,10 @@ void THexEditor::onScrollValue(int value) {
     topRow_ = value;
   } else {
     // Keep the exact row when it already maps onto this position (rows set by keys or steps).
-    const qint64 current = static_cast<qint64>(static_cast<__int128>(topRow_) * kScrollMax / maxTop);
-    if (current != value) topRow_ = static_cast<qint64>(static_cast<__int128>(value) * maxTop / kScrollMax);
+    const qint64 current =
+        static_cast<qint64>(static_cast<__int128>(topRow_) * kScrollMax / maxTop);
+    if (current != value)
+      topRow_ = static_cast<qint64>(static_cast<__int128>(value) * maxTop / kScrollMax);
   }
   topRow_ = std::clamp<qint64>(topRow_, 0, maxTop);
   viewport()->update();
@@ -346,11 +356,20 @@ void THexEditor::onScrollAction(int action) {
   if (maxTop <= kScrollMax) return;
   qint64 row = topRow_;
   switch (action) {
-  case QAbstractSlider::SliderSingleStepAdd: row += 1; break;
-  case QAbstractSlider::SliderSingleStepSub: row -= 1; break;
-  case QAbstractSlider::SliderPageStepAdd: row += visibleRows(); break;
-  case QAbstractSlider::SliderPageStepSub: row -= visibleRows(); break;
-  default: return;
+  case QAbstractSlider::SliderSingleStepAdd:
+    row += 1;
+    break;
+  case QAbstractSlider::SliderSingleStepSub:
+    row -= 1;
+    break;
+  case QAbstractSlider::SliderPageStepAdd:
+    row += visibleRows();
+    break;
+  case QAbstractSlider::SliderPageStepSub:
+    row -= visibleRows();
+    break;
+  default:
+    return;
   }
   topRow_ = std::clamp<qint64>(row, 0, maxTop);
   verticalScrollBar()->setSliderPosition(
@@ -366,8 +385,10 @@ void THexEditor::scrollContentsBy(int, int) {
 void THexEditor::ensureCursorVisible() {
   const qint64 row = cursor_ / kBytesPerRow;
   qint64 top = topRow_;
-  if (row < top) top = row;
-  else if (row >= top + visibleRows()) top = row - visibleRows() + 1;
+  if (row < top)
+    top = row;
+  else if (row >= top + visibleRows())
+    top = row - visibleRows() + 1;
   setTopRow(top);
 }
 
@@ -396,7 +417,8 @@ void THexEditor::afterEdit(qint64 newCursor) {
 
 void THexEditor::eraseSelection() {
   const qint64 start = selectionStart();
-  doc_.data().erase(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(selectionLength()));
+  doc_.data().erase(static_cast<std::uint64_t>(start),
+                    static_cast<std::uint64_t>(selectionLength()));
   afterEdit(start);
 }
 
@@ -421,8 +443,10 @@ void THexEditor::typeNibble(int value) {
   if (!lowNibble_) {
     if (!insertMode_ && at < data.size()) data.read(at, &byte, 1);
     byte = static_cast<std::uint8_t>((byte & 0x0F) | value << 4);
-    if (insertMode_) data.insert(at, &byte, 1);
-    else data.overwrite(at, &byte, 1);
+    if (insertMode_)
+      data.insert(at, &byte, 1);
+    else
+      data.overwrite(at, &byte, 1);
     afterEdit(cursor_);
     lowNibble_ = true;
   } else {
@@ -435,8 +459,10 @@ void THexEditor::typeNibble(int value) {
 
 void THexEditor::typeByte(std::uint8_t byte) {
   const auto at = static_cast<std::uint64_t>(cursor_);
-  if (insertMode_) doc_.data().insert(at, &byte, 1);
-  else doc_.data().overwrite(at, &byte, 1);
+  if (insertMode_)
+    doc_.data().insert(at, &byte, 1);
+  else
+    doc_.data().overwrite(at, &byte, 1);
   afterEdit(cursor_ + 1);
 }
 
@@ -455,8 +481,10 @@ void THexEditor::keyPressEvent(QKeyEvent* e) {
   if (e->matches(QKeySequence::SelectAll)) return selectAll();
 
   switch (e->key()) {
-  case Qt::Key_Left: return setCursorPosition(cursor_ - 1, shift);
-  case Qt::Key_Right: return setCursorPosition(cursor_ + 1, shift);
+  case Qt::Key_Left:
+    return setCursorPosition(cursor_ - 1, shift);
+  case Qt::Key_Right:
+    return setCursorPosition(cursor_ + 1, shift);
   case Qt::Key_Up:
     if (cursor_ >= kBytesPerRow) setCursorPosition(cursor_ - kBytesPerRow, shift);
     return;
@@ -471,21 +499,26 @@ void THexEditor::keyPressEvent(QKeyEvent* e) {
     const qint64 to = cursor_ + page;
     return setCursorPosition(to <= dataSize() ? to : dataSize(), shift);
   }
-  case Qt::Key_Home: return setCursorPosition(ctrl ? 0 : rowStart, shift);
+  case Qt::Key_Home:
+    return setCursorPosition(ctrl ? 0 : rowStart, shift);
   case Qt::Key_End:
-    return setCursorPosition(ctrl ? dataSize() : std::min(rowStart + kBytesPerRow - 1, dataSize()), shift);
+    return setCursorPosition(ctrl ? dataSize() : std::min(rowStart + kBytesPerRow - 1, dataSize()),
+                             shift);
   case Qt::Key_Tab:
   case Qt::Key_Backtab:
     return setActiveColumn(column_ == Column::Hex ? Column::Text : Column::Hex);
   case Qt::Key_Insert:
     if (mods == Qt::NoModifier) return setInsertMode(!insertMode_);
     break;
-  case Qt::Key_Delete: return deleteForward();
-  case Qt::Key_Backspace: return deleteBackward();
+  case Qt::Key_Delete:
+    return deleteForward();
+  case Qt::Key_Backspace:
+    return deleteBackward();
   case Qt::Key_G:
     if (ctrl) return askGoToOffset();
     break;
-  default: break;
+  default:
+    break;
   }
 
   if (ctrl || (mods & Qt::AltModifier) || (mods & Qt::MetaModifier)) {
@@ -595,7 +628,8 @@ void THexEditor::paintEvent(QPaintEvent*) {
   const std::size_t want = static_cast<std::size_t>(
       std::clamp<qint64>(dataSize() - firstByte, 0, static_cast<qint64>(rows) * kBytesPerRow));
   std::vector<std::uint8_t> bytes(want), flags(want);
-  if (want) doc_.data().read(static_cast<std::uint64_t>(firstByte), bytes.data(), want, flags.data());
+  if (want)
+    doc_.data().read(static_cast<std::uint64_t>(firstByte), bytes.data(), want, flags.data());
 
   const qint64 selStart = selectionStart();
   const qint64 selEnd = selStart + selectionLength();
@@ -683,7 +717,8 @@ void THexEditor::paintEvent(QPaintEvent*) {
       painter.drawRect(active.adjusted(-1, 0, 0, -1));
     }
     if (column_ == Column::Hex && lowNibble_)
-      painter.drawLine(active.x() + charW_, active.bottom() - 1, active.right(), active.bottom() - 1);
+      painter.drawLine(active.x() + charW_, active.bottom() - 1, active.right(),
+                       active.bottom() - 1);
     const QRect other = byteRect(cursor_, column_ == Column::Hex ? Column::Text : Column::Hex);
     painter.setPen(QPen(frame, 1, Qt::DotLine));
     painter.drawRect(other.adjusted(-1, 0, 0, -1));

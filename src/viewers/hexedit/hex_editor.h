@@ -69,10 +69,10 @@ public:
   // Colours of the view.
   static QColor backgroundColor() { return QColor(166, 202, 240); } // sky blue
   static QColor changedBackground() { return QColor(255, 255, 168); }
-  static QColor changedText() { return QColor(128, 0, 0); }         // maroon
-  static QColor byteText() { return QColor(0, 0, 128); }            // navy
+  static QColor changedText() { return QColor(128, 0, 0); } // maroon
+  static QColor byteText() { return QColor(0, 0, 128); }    // navy
   static QColor focusedFrame() { return QColor(0, 0, 128); }
-  static QColor unfocusedFrame() { return QColor(0, 255, 255); }    // aqua
+  static QColor unfocusedFrame() { return QColor(0, 255, 255); } // aqua
 
 signals:
   // The data, the modified state or the undo, redo and clipboard availability changed.
@@ -121,7 +121,7 @@ private:
   quintex::hexedit::HexDocument doc_;
   qint64 cursor_ = 0;
   qint64 anchor_ = 0;
-  qint64 dragOrigin_ = 0; // where a mouse selection started
+  qint64 dragOrigin_ = 0;  // where a mouse selection started
   bool lowNibble_ = false; // the next hex digit goes into the low half of the caret's byte
   Column column_ = Column::Hex;
   bool insertMode_ = false;

@@ -123,7 +123,8 @@ std::size_t PieceTable::read(std::uint64_t offset, std::uint8_t* out, std::size_
   for (std::size_t i = pieceAt(offset); done < count && i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
     const std::uint64_t inPiece = offset + done - starts_[i];
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, p.length - inPiece));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count - done, p.length - inPiece));
     std::uint8_t flag = 0;
     if (p.added) {
       std::memcpy(out + done, added_.bytes().data() + p.start + inPiece, n);

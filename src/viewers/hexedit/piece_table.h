@@ -15,8 +15,8 @@ namespace quintex::hexedit {
 class PieceTable final : public ByteSource {
 public:
   struct Piece {
-    bool added = false;         // true: edit buffer; false: original source
-    std::uint64_t start = 0;    // offset in that source
+    bool added = false;      // true: edit buffer; false: original source
+    std::uint64_t start = 0; // offset in that source
     std::uint64_t length = 0;
   };
   // Per-byte flags that read() can report alongside the bytes.
@@ -37,11 +37,14 @@ public:
 
   // Replaces `removeCount` bytes at `offset` (clipped at the end) by `data`. Overwriting past
   // the end extends the data. Offsets beyond the end are refused (returns false).
-  bool replace(std::uint64_t offset, std::uint64_t removeCount, const std::uint8_t* data, std::size_t count);
+  bool replace(std::uint64_t offset, std::uint64_t removeCount, const std::uint8_t* data,
+               std::size_t count);
   bool insert(std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
     return replace(offset, 0, data, count);
   }
-  bool erase(std::uint64_t offset, std::uint64_t count) { return replace(offset, count, nullptr, 0); }
+  bool erase(std::uint64_t offset, std::uint64_t count) {
+    return replace(offset, count, nullptr, 0);
+  }
   bool overwrite(std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
     return replace(offset, count, data, count);
   }
@@ -68,16 +71,17 @@ public:
 private:
   struct Edit {
     std::uint64_t id;
-    std::size_t index;              // first piece affected
-    std::vector<Piece> before;      // pieces there before the edit
-    std::vector<Piece> after;       // pieces there after it
+    std::size_t index;         // first piece affected
+    std::vector<Piece> before; // pieces there before the edit
+    std::vector<Piece> after;  // pieces there after it
     std::uint64_t offset;
-    std::uint64_t removed;          // bytes removed at offset
-    std::uint64_t inserted;         // bytes put there
+    std::uint64_t removed;  // bytes removed at offset
+    std::uint64_t inserted; // bytes put there
   };
   std::uint64_t stateId() const { return undo_.empty() ? 0 : undo_.back().id; }
   std::size_t pieceAt(std::uint64_t offset) const; // index of the piece holding the byte
-  void swapPieces(std::size_t index, const std::vector<Piece>& remove, const std::vector<Piece>& put);
+  void swapPieces(std::size_t index, const std::vector<Piece>& remove,
+                  const std::vector<Piece>& put);
   void rebuildStarts(std::size_t from);
 
   std::shared_ptr<ByteSource> original_;

@@ -12,16 +12,19 @@ namespace quintex::archive {
 
 namespace {
 
-constexpr std::uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint16_t kLenBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                        15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                        67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint32_t kDistBase[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                         49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-                                         2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+constexpr std::uint32_t kDistBase[32] = {1,    2,    3,    4,     5,     7,     9,     13,
+                                         17,   25,   33,   49,    65,    97,    129,   193,
+                                         257,  385,  513,  769,   1025,  1537,  2049,  3073,
+                                         4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::uint8_t kDistExtra[32] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                          7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::uint8_t kClOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 using LitCode = HuffmanCode<288, 10>;
 using DistCode = HuffmanCode<32, 8>;
@@ -29,8 +32,14 @@ using DistCode = HuffmanCode<32, 8>;
 class Inflater {
 public:
   Inflater(Source& source, Sink& out, const DecodeParams& params, bool d64)
-      : out_(out), in_(source), d64_(d64), size_(d64 ? 65536u : 32768u), mask_(size_ - 1),
-        win_(new std::uint8_t[size_]), lit_(new LitCode), dist_(new DistCode) {
+      : out_(out),
+        in_(source),
+        d64_(d64),
+        size_(d64 ? 65536u : 32768u),
+        mask_(size_ - 1),
+        win_(new std::uint8_t[size_]),
+        lit_(new LitCode),
+        dist_(new DistCode) {
     // Method 8 stops at the unpacked size; Deflate64 runs to its last block.
     limit_ = d64 ? UINT64_MAX : params.unpackedSize;
   }
@@ -42,10 +51,19 @@ public:
         if (in_.cancelled()) throw MemberError{0};
         last = in_.get(1);
         switch (in_.get(2)) {
-          case 0: stored(); break;
-          case 1: fixed(); codes(); break;
-          case 2: dynamic(); codes(); break;
-          default: throw MemberError{0};
+        case 0:
+          stored();
+          break;
+        case 1:
+          fixed();
+          codes();
+          break;
+        case 2:
+          dynamic();
+          codes();
+          break;
+        default:
+          throw MemberError{0};
         }
       }
     } catch (const MemberError& e) {
@@ -87,8 +105,7 @@ private:
     if ((len ^ 0xFFFF) != nlen) throw MemberError{0};
     try {
       for (std::uint32_t i = 0; i < len; ++i) put(std::uint8_t(in_.get(8)));
-    } catch (const Stop&) {
-    }
+    } catch (const Stop&) {}
   }
 
   void fixed() {
@@ -136,7 +153,8 @@ private:
       while (rep--) lens[n++] = val;
     }
     if (lens[256] == 0) throw MemberError{0};
-    if (!lit_->build(lens, nlit, false) || !dist_->build(lens + nlit, ndist, false)) throw MemberError{0};
+    if (!lit_->build(lens, nlit, false) || !dist_->build(lens + nlit, ndist, false))
+      throw MemberError{0};
   }
 
   void codes() {
@@ -181,8 +199,7 @@ private:
           src = (src + 1) & mask_;
         }
       }
-    } catch (const Stop&) {
-    }
+    } catch (const Stop&) {}
   }
 
   Sink& out_;

@@ -28,14 +28,13 @@ void InflateZlib(Source& source, Sink& sink, const DecodeParams& params) {
     while (z.avail_out > 0) {
       if (z.avail_in == 0 && !inputDone) {
         const std::size_t n = source.read(in.get(), kBlockSize);
-        if (n == 0)
-          inputDone = true;
+        if (n == 0) inputDone = true;
         z.next_in = in.get();
         z.avail_in = unsigned(n);
       }
       rc = inflate(&z, Z_NO_FLUSH);
       if (rc == Z_STREAM_END) break;
-      if (rc == Z_BUF_ERROR && inputDone) break;  // the stream is cut short
+      if (rc == Z_BUF_ERROR && inputDone) break; // the stream is cut short
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw MemberError{0};
     }
     const std::size_t got = want - z.avail_out;

@@ -26,7 +26,8 @@ constexpr Crc16Table kCrc16;
 
 std::uint16_t crc16Update(std::uint16_t crc, const void* data, std::size_t n) {
   auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < n; ++i) crc = std::uint16_t(kCrc16.t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8));
+  for (std::size_t i = 0; i < n; ++i)
+    crc = std::uint16_t(kCrc16.t[(crc ^ p[i]) & 0xFF] ^ (crc >> 8));
   return crc;
 }
 
@@ -59,7 +60,7 @@ std::size_t SliceSource::read(std::uint8_t* buf, std::size_t n) {
   }
   pos_ += got;
   left_ -= got;
-  if (got < n) left_ = 0;  // the file ends inside the member
+  if (got < n) left_ = 0; // the file ends inside the member
   if (decipher_) decipher_->decrypt(buf, got);
   return got;
 }
@@ -127,7 +128,8 @@ std::size_t FileSink::consume(const std::uint8_t* p, std::size_t n) {
 
 std::size_t MemorySink::consume(const std::uint8_t* p, std::size_t n) {
   total_ += n;
-  if (bytes_.size() < limit_) bytes_.append(reinterpret_cast<const char*>(p), std::min(n, limit_ - bytes_.size()));
+  if (bytes_.size() < limit_)
+    bytes_.append(reinterpret_cast<const char*>(p), std::min(n, limit_ - bytes_.size()));
   return n;
 }
 

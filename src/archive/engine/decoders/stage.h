@@ -42,15 +42,17 @@ struct TDecodeJob {
   std::uint32_t Crc32Val = CRC_MASK;
   std::uint16_t Crc16Val = 0;
   // Whether the stored CRC-32 passes: with or without its final inversion.
-  bool crc32Passes(std::uint32_t stored) const { return stored == (Crc32Val ^ CRC_MASK) || stored == Crc32Val; }
+  bool crc32Passes(std::uint32_t stored) const {
+    return stored == (Crc32Val ^ CRC_MASK) || stored == Crc32Val;
+  }
 };
 
 // What a decoder stage needs of the member.
 struct DecodeParams {
-  std::uint16_t flags = 0;          // the format's flag word (ZIP: the general purpose flags)
-  std::uint64_t packedSize = 0;     // without the encryption overhead
+  std::uint16_t flags = 0;      // the format's flag word (ZIP: the general purpose flags)
+  std::uint64_t packedSize = 0; // without the encryption overhead
   std::uint64_t unpackedSize = 0;
-  int variant = 0;                  // the method family's parameter (reduce factor, window)
+  int variant = 0; // the method family's parameter (reduce factor, window)
 };
 
 // ---- sources ---------------------------------------------------------------------------------
@@ -75,7 +77,11 @@ class SliceSource final : public Source {
 public:
   SliceSource(FileReader& file, std::uint64_t pos, std::uint64_t packed, Decipher* decipher,
               std::function<bool()> cancelled = {})
-      : file_(file), pos_(pos), left_(packed), decipher_(decipher), cancelled_(std::move(cancelled)) {}
+      : file_(file),
+        pos_(pos),
+        left_(packed),
+        decipher_(decipher),
+        cancelled_(std::move(cancelled)) {}
 
   std::size_t read(std::uint8_t* buf, std::size_t n) override;
   bool cancelled() const override { return cancelled_ && cancelled_(); }
@@ -204,10 +210,10 @@ private:
 class FileSink final : public Sink {
 public:
   struct Progress {
-    std::uint64_t* archiveDone = nullptr;   // bytes of the whole extraction done
+    std::uint64_t* archiveDone = nullptr; // bytes of the whole extraction done
     std::uint64_t archiveTotal = 0;
-    std::function<void(int byFile, int byArchive)> report;  // messages pumped, OnProgress
-    std::function<void(int code)> reportError;               // OnError, the work going on
+    std::function<void(int byFile, int byArchive)> report; // messages pumped, OnProgress
+    std::function<void(int code)> reportError;             // OnError, the work going on
     std::function<bool()> cancelled;
   };
 

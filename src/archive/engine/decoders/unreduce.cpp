@@ -82,36 +82,36 @@ void Unreduce(Source& source, Sink& out, const DecodeParams& params) {
       last = ch;
       // The expander.
       switch (state) {
-        case 0:
-          if (ch == 144)
-            state = 1;
-          else
-            emit(ch);
-          break;
-        case 1:
-          if (ch == 0) {
-            emit(144);
-            state = 0;
-          } else {
-            v = ch;
-            len = v & lenMask;
-            state = len == lenMask ? 2 : 3;
-          }
-          break;
-        case 2:
-          len += ch;
-          state = 3;
-          break;
-        case 3: {
-          const unsigned dist = ((v >> (8 - factor)) << 8) + ch + 1;
-          unsigned src = (wpos - dist) & 4095;
-          for (unsigned k = len + 3; k > 0 && produced < limit; --k) {
-            emit(s->window[src]);
-            src = (src + 1) & 4095;
-          }
+      case 0:
+        if (ch == 144)
+          state = 1;
+        else
+          emit(ch);
+        break;
+      case 1:
+        if (ch == 0) {
+          emit(144);
           state = 0;
-          break;
+        } else {
+          v = ch;
+          len = v & lenMask;
+          state = len == lenMask ? 2 : 3;
         }
+        break;
+      case 2:
+        len += ch;
+        state = 3;
+        break;
+      case 3: {
+        const unsigned dist = ((v >> (8 - factor)) << 8) + ch + 1;
+        unsigned src = (wpos - dist) & 4095;
+        for (unsigned k = len + 3; k > 0 && produced < limit; --k) {
+          emit(s->window[src]);
+          src = (src + 1) & 4095;
+        }
+        state = 0;
+        break;
+      }
       }
     }
   } catch (const MemberError&) {

@@ -101,7 +101,7 @@ bool TCustomExtractor::resolveOverwrite(Target& t) {
   auto probe = [&](bool* roHidden) {
     return t.outside ? outsideDest_.probe(t.rel, roHidden) : dest_.probe(t.rel, roHidden);
   };
-  if (!ConfirmOverwrites) return OverwriteMode != omSkip;  // a folder in the place: createTarget
+  if (!ConfirmOverwrites) return OverwriteMode != omSkip; // a folder in the place: createTarget
   if (probe(nullptr) == SafeTarget::Kind::Missing) return true;
   if (!OnFileExists) {
     reportError(E_REQUIREDEVENT, t.path, "OnFileExists");
@@ -149,15 +149,17 @@ int TCustomExtractor::createTarget(const Target& t) {
   return fd;
 }
 
-bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr,
-                                    std::uint32_t unixMode) {
+bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
+                                    std::uint32_t dosAttr, std::uint32_t unixMode) {
   (void)t;
   struct timespec times[2];
   times[0].tv_nsec = UTIME_NOW;
   times[0].tv_sec = 0;
   std::time_t when = 0;
-  if (DateAttribute == daFileDate) when = stored;
-  else if (DateAttribute == daMaxFileDate) when = maxFileDate_;
+  if (DateAttribute == daFileDate)
+    when = stored;
+  else if (DateAttribute == daMaxFileDate)
+    when = maxFileDate_;
   if (DateAttribute == daSysDate || when == 0) {
     times[1].tv_sec = 0;
     times[1].tv_nsec = UTIME_NOW;
@@ -165,7 +167,7 @@ bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
     times[1].tv_sec = when;
     times[1].tv_nsec = 0;
   }
-  ::futimens(fd, times);  // a date that cannot be set is ignored
+  ::futimens(fd, times); // a date that cannot be set is ignored
   if (RestoreFileAttr && (dosAttr & 0xFF) != 0x20) {
     const mode_t mask = umask_;
     mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
@@ -187,8 +189,9 @@ void TCustomExtractor::fireEnd(const std::string& target, bool pass) {
     reportError(E_CRCERROR, target);
 }
 
-bool TCustomExtractor::findPassword(const std::string& member,
-                                    const std::function<bool(const std::string&, const ZipKeys*)>& fits) {
+bool TCustomExtractor::findPassword(
+    const std::string& member,
+    const std::function<bool(const std::string&, const ZipKeys*)>& fits) {
   if (!Password.empty() && fits(Password, nullptr)) return true;
   for (const std::string& p : Passwords) {
     if (!p.empty() && fits(p, nullptr)) {
@@ -233,14 +236,15 @@ void TUnBase::startMembers(std::uint64_t totalUnpacked, std::uint32_t newestDosD
   maxFileDate_ = dos::dosDateTimeToUnix(newestDosDateTime);
 }
 
-void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params, MemberData& data) {
+void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params,
+                            MemberData& data) {
   if (m.isFolder) {
     if (CreateStoredDirs && UseStoredDirs) {
       std::string n = m.name;
       while (!n.empty() && n.back() == '/') n.pop_back();
       if (auto rel = splitStoredName(n, true)) {
         rel->folders.push_back(rel->name);
-        rel->name.clear();  // the folders only
+        rel->name.clear(); // the folders only
         destination().createFolders(*rel);
       }
     }
@@ -285,7 +289,7 @@ void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodePara
   const int fd = createTarget(t);
   if (fd < 0) {
     if (errno == EISDIR) {
-      settleShare(m.unpackedSize, 0);  // skipped: 25136 told
+      settleShare(m.unpackedSize, 0); // skipped: 25136 told
       return;
     }
     fail();
@@ -296,9 +300,15 @@ void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodePara
   FileSink file(fd, params.unpackedSize, sinkProgress(t.path));
   std::unique_ptr<Sink> check;
   switch (m.checkKind) {
-    case CheckKind::Crc32: check = std::make_unique<Crc32Sink>(file, job); break;
-    case CheckKind::Crc16: check = std::make_unique<Crc16Sink>(file, job); break;
-    case CheckKind::None: check = std::make_unique<NoCheckSink>(file); break;
+  case CheckKind::Crc32:
+    check = std::make_unique<Crc32Sink>(file, job);
+    break;
+  case CheckKind::Crc16:
+    check = std::make_unique<Crc16Sink>(file, job);
+    break;
+  case CheckKind::None:
+    check = std::make_unique<NoCheckSink>(file);
+    break;
   }
   try {
     stage(*source, *check, params);
@@ -307,12 +317,16 @@ void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodePara
     if (e.code != 0) reportError(e.code, t.path);
   }
   bool checkPassed = true;
-  if (m.checkKind == CheckKind::Crc32) checkPassed = job.crc32Passes(m.checkValue);
-  else if (m.checkKind == CheckKind::Crc16) checkPassed = job.Crc16Val == m.checkValue;
+  if (m.checkKind == CheckKind::Crc32)
+    checkPassed = job.crc32Passes(m.checkValue);
+  else if (m.checkKind == CheckKind::Crc16)
+    checkPassed = job.Crc16Val == m.checkValue;
   bool pass = !cancel_ && data.passes(job, checkPassed);
   settleShare(m.unpackedSize, file.written());
-  if (!finishTarget(fd, t, dos::dosDateTimeToUnix(m.dosDateTime), m.dosAttr, m.unixMode)) pass = false;
-  else if (pass) ++written_;
+  if (!finishTarget(fd, t, dos::dosDateTimeToUnix(m.dosDateTime), m.dosAttr, m.unixMode))
+    pass = false;
+  else if (pass)
+    ++written_;
   fireEnd(t.path, pass);
 }
 

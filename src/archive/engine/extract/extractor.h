@@ -40,15 +40,16 @@ enum TOverwriteMode { omOverwrite, omSkip };
 class TCustomExtractor : public TZipCommon {
 public:
   using Event = std::function<void(TCustomExtractor& sender)>;
-  using BeginEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName, int count,
-                                        bool& extract)>;
+  using BeginEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName,
+                                        int count, bool& extract)>;
   using FileExistsEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName,
                                              std::string& newFileName, TOverwriteMode& mode)>;
   using GetPasswordEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName,
                                               std::string& password, ZipKeys& headerKeys,
                                               ZipKeys& dataKeys, bool& tryAgain)>;
   using ProgressEvent = std::function<void(TCustomExtractor& sender, int byFile, int byArchive)>;
-  using EndEvent = std::function<void(TCustomExtractor& sender, const std::string& fileName, bool crcPass)>;
+  using EndEvent =
+      std::function<void(TCustomExtractor& sender, const std::string& fileName, bool crcPass)>;
 
   // ---- settings (defaults here and nowhere else) ---------------------------------------------
   // The destination; always ends with "/" once set. Empty: the archive's folder, or the
@@ -102,8 +103,8 @@ protected:
   struct Target {
     std::string path;
     StoredPath rel;
-    bool outside = false;     // a new name from OnFileExists outside ExtractDir
-    std::string outsideDir;   // its folder
+    bool outside = false;   // a new name from OnFileExists outside ExtractDir
+    std::string outsideDir; // its folder
   };
   bool makeTarget(const std::string& storedName, Target& t);
   // Overwriting (common step): false when the member is to be skipped.
@@ -112,13 +113,15 @@ protected:
   // is in the place.
   int createTarget(const Target& t);
   // Closes a written file and sets its date and attributes; false after reporting 25138.
-  bool finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr, std::uint32_t unixMode);
+  bool finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr,
+                    std::uint32_t unixMode);
   void fireEnd(const std::string& target, bool pass);
   // The password search of an encrypted member: Password, then Passwords in order, then up to
   // PasswordAttempts prompts. `fits` tries a password, or (empty password) the keys a prompt
   // handler gave. False when none fits (26517 or 25270 reported as the rules say).
-  bool findPassword(const std::string& member,
-                    const std::function<bool(const std::string& password, const ZipKeys* keys)>& fits);
+  bool findPassword(
+      const std::string& member,
+      const std::function<bool(const std::string& password, const ZipKeys* keys)>& fits);
   std::time_t maxFileDate_ = 0;
   int written_ = 0;
   int count_ = 0;
@@ -160,7 +163,8 @@ protected:
   // stage checked (25326, before any target is created), the target created, the data decoded
   // through the check stage of the record's check kind into the file, its date and
   // attributes, OnEnd; a member skipped or failed settles its progress share.
-  void extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params, MemberData& data);
+  void extractMember(const MemberRecord& m, DecodeStage stage, DecodeParams params,
+                     MemberData& data);
 };
 
 // The extractor of a type through the format registry; nullptr when its format has none.

@@ -14,7 +14,9 @@ std::optional<StoredPath> splitStoredName(const std::string& stored, bool useSto
     if (c == '\\') c = '/';
   std::size_t start = 0;
   // A drive prefix ("C:"), then any leading separators.
-  if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) start = 2;
+  if (s.size() >= 2 && s[1] == ':' &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
+    start = 2;
   while (start < s.size() && s[start] == '/') ++start;
 
   std::vector<std::string> parts;
@@ -72,7 +74,8 @@ int SafeTarget::folderFd(const StoredPath& p, bool create) const {
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int next = ::openat(dir, part.c_str(), flags);
     if (next < 0 && errno == ENOENT && create) {
-      if (::mkdirat(dir, part.c_str(), 0777) == 0 || errno == EEXIST) next = ::openat(dir, part.c_str(), flags);
+      if (::mkdirat(dir, part.c_str(), 0777) == 0 || errno == EEXIST)
+        next = ::openat(dir, part.c_str(), flags);
     }
     const int e = errno;
     if (dir != fd_) ::close(dir);

@@ -12,8 +12,8 @@
 namespace quintex::archive {
 
 struct StoredPath {
-  std::vector<std::string> folders;  // below the destination
-  std::string name;                  // the last component
+  std::vector<std::string> folders; // below the destination
+  std::string name;                 // the last component
 };
 
 // nullopt when the member must be refused (25245).

@@ -1,8 +1,8 @@
 #pragma once
 // The format registry: one entry per archive format. An entry names the format and its archive
 // types, makes the directory walk the reader drives, gives its method texts and its volume
-// names, makes the format's extractor and says which types the main window extracts with it. A new format is its folder under formats/
-// plus one line in registry.cpp.
+// names, makes the format's extractor and says which types the main window extracts with it. A new
+// format is its folder under formats/ plus one line in registry.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,10 +39,11 @@ struct FormatEntry {
   // The listing's text of a method with the flag word (the format's method table).
   std::string (*methodText)(std::uint32_t method, std::uint16_t flags, bool isDirectory);
   // The file that holds volume (disk) `number` of a set; nullptr: one file only.
-  std::string (*volumeName)(const std::string& archiveFile, const DetectedArchive& archive, unsigned number);
-  std::unique_ptr<TCustomExtractor> (*makeExtractor)();  // nullptr: not extracted
-  const char* windowExtractor;  // the main window's name for the extractor, nullptr: none
-  TArcTypeSet windowTypes;      // the types the main window extracts with it
+  std::string (*volumeName)(const std::string& archiveFile, const DetectedArchive& archive,
+                            unsigned number);
+  std::unique_ptr<TCustomExtractor> (*makeExtractor)(); // nullptr: not extracted
+  const char* windowExtractor; // the main window's name for the extractor, nullptr: none
+  TArcTypeSet windowTypes;     // the types the main window extracts with it
 };
 
 std::span<const FormatEntry* const> formatRegistry();

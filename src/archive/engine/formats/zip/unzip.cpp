@@ -70,7 +70,8 @@ public:
         const std::size_t saltLen = aesSaltLength(m_.aesStrength);
         const std::uint64_t overhead = saltLen + kAesVerifierLength + kAesMacLength;
         std::uint8_t head[16 + 2];
-        if (params.packedSize < overhead || dataPos_ > size || !f_.readExact(dataPos_, head, saltLen + 2))
+        if (params.packedSize < overhead || dataPos_ > size ||
+            !f_.readExact(dataPos_, head, saltLen + 2))
           return nullptr;
         params.packedSize -= overhead;
         macPos_ = dataPos_ + saltLen + 2 + params.packedSize;
@@ -85,17 +86,18 @@ public:
         std::uint8_t header[12];
         if (params.packedSize < 12 || !f_.readExact(dataPos_, header, 12)) return nullptr;
         params.packedSize -= 12;
-        const std::uint8_t check =
-            (r.flags & kFlagDescriptor) ? std::uint8_t(r.dosDateTime >> 8) : std::uint8_t(r.checkValue >> 24);
-        const bool found = x_.findPassword(target, [&](const std::string& pw, const ZipKeys* given) {
-          if (pw.empty() && !given) return false;  // an empty password never fits
-          dataStart_ = given ? *given : keysOf(pw);
-          data_.reset(dataStart_);
-          std::uint8_t h[12];
-          std::memcpy(h, header, 12);
-          data_.decrypt(h, 12);
-          return h[11] == check;
-        });
+        const std::uint8_t check = (r.flags & kFlagDescriptor) ? std::uint8_t(r.dosDateTime >> 8)
+                                                               : std::uint8_t(r.checkValue >> 24);
+        const bool found =
+            x_.findPassword(target, [&](const std::string& pw, const ZipKeys* given) {
+              if (pw.empty() && !given) return false; // an empty password never fits
+              dataStart_ = given ? *given : keysOf(pw);
+              data_.reset(dataStart_);
+              std::uint8_t h[12];
+              std::memcpy(h, header, 12);
+              data_.decrypt(h, 12);
+              return h[11] == check;
+            });
         if (!found) return nullptr;
         traditional_ = std::make_unique<TraditionalDecipher>(data_);
         dataPos_ += 12;
@@ -112,8 +114,7 @@ public:
     if (!aes_) return checkPassed;
     // The code covers every enciphered byte, also those a decoder did not need.
     std::uint8_t scratch[4096];
-    while (source_->read(scratch, sizeof scratch) > 0) {
-    }
+    while (source_->read(scratch, sizeof scratch) > 0) {}
     std::uint8_t mac[kAesMacLength];
     bool pass = f_.readExact(macPos_, mac, sizeof mac) && aes_->authentic(mac);
     // AE-1 keeps the CRC as well.
@@ -183,11 +184,17 @@ void TUnZip::collect(std::vector<Member>& out) {
     m.aesVersion = zm.extra.aesVersion;
     m.aesMethod = zm.extra.aesMethod;
     if (r.flags & kFlagEncrypted) {
-      if (m.strong) m.encryption = emUnsupported;
-      else if (!m.aes) m.encryption = emZIP_v2;
-      else if (!central) m.encryption = emAES2_256;
-      else m.encryption = m.aesStrength == 1 ? emAES2_128 : m.aesStrength == 2 ? emAES2_192
-                        : m.aesStrength == 3 ? emAES2_256 : emUnsupported;
+      if (m.strong)
+        m.encryption = emUnsupported;
+      else if (!m.aes)
+        m.encryption = emZIP_v2;
+      else if (!central)
+        m.encryption = emAES2_256;
+      else
+        m.encryption = m.aesStrength == 1   ? emAES2_128
+                       : m.aesStrength == 2 ? emAES2_192
+                       : m.aesStrength == 3 ? emAES2_256
+                                            : emUnsupported;
     }
     if (central) {
       if (!findLocalHeader(m.record, first)) {
@@ -216,7 +223,8 @@ bool TUnZip::findLocalHeader(MemberRecord& m, bool first) {
       std::string window;
       f.appendAt(m.headerPos, window, kCorrectionSearch + 4);
       for (std::size_t i = 1; i + 4 <= window.size(); ++i) {
-        if (headerSigKind(reinterpret_cast<const std::uint8_t*>(window.data()) + i, 0x03, 0x04) != SigKind::None) {
+        if (headerSigKind(reinterpret_cast<const std::uint8_t*>(window.data()) + i, 0x03, 0x04) !=
+            SigKind::None) {
           correction_ = std::int64_t(i);
           break;
         }

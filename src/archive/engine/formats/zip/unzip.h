@@ -17,7 +17,7 @@ class TUnZip : public TUnBase {
 public:
   struct Member {
     MemberRecord record;
-    bool strong = false;  // flag bit 6 or a 0x0017 block
+    bool strong = false; // flag bit 6 or a 0x0017 block
     bool aes = false;
     std::uint8_t aesStrength = 0;
     std::uint16_t aesVersion = 0, aesMethod = 0;

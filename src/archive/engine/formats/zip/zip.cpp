@@ -18,7 +18,8 @@ std::string methodText(std::uint32_t method, std::uint16_t flags, bool isDirecto
   return zipMethodText(std::uint16_t(method), flags, false, 0, isDirectory);
 }
 
-std::string volumeName(const std::string& archiveFile, const DetectedArchive& archive, unsigned disk) {
+std::string volumeName(const std::string& archiveFile, const DetectedArchive& archive,
+                       unsigned disk) {
   return zipVolumeName(archiveFile, archive.zip, disk);
 }
 
@@ -46,7 +47,8 @@ const FormatEntry kJarFormat = {
     .windowTypes = TArcTypeSet{atJar},
 };
 
-std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info, unsigned disk) {
+std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info,
+                          unsigned disk) {
   if (info.EndRecordPos >= 0 && disk == info.EndRecord.thisDisk) return archiveFile;
   std::string base = archiveFile;
   std::size_t slash = base.rfind('/'), dot = base.rfind('.');

@@ -26,6 +26,7 @@ std::unique_ptr<DirectoryWalker> makeZipWalker(TArcReader& reader);
 
 // File of the volume that holds `disk` of a multi-volume set: the archive itself for the disk
 // of the end record, else the archive name with the extension ".zNN" (NN = disk + 1).
-std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info, unsigned disk);
+std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info,
+                          unsigned disk);
 
 } // namespace quintex::archive

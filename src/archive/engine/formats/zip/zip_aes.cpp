@@ -112,8 +112,7 @@ struct AesDecipher::Impl {
   }
 
   void nextCounter() {
-    for (int i = 0; i < 16 && ++counter[i] == 0; ++i) {
-    }
+    for (int i = 0; i < 16 && ++counter[i] == 0; ++i) {}
   }
 
   // Enciphers a run of counter blocks at once: one library call per 32 KiB of key stream.
@@ -132,7 +131,8 @@ struct AesDecipher::Impl {
 };
 
 std::unique_ptr<AesDecipher> AesDecipher::open(const std::string& password, int strength,
-                                               const std::uint8_t* salt, const std::uint8_t* verifier) {
+                                               const std::uint8_t* salt,
+                                               const std::uint8_t* verifier) {
   const std::size_t saltLen = aesSaltLength(strength);
   if (saltLen == 0 || password.empty() || password.size() > kAesMaxPassword) return nullptr;
   const std::size_t keyLen = 8 + 8 * std::size_t(strength);
@@ -145,7 +145,9 @@ std::unique_ptr<AesDecipher> AesDecipher::open(const std::string& password, int 
   std::unique_ptr<AesDecipher> a(new AesDecipher);
   a->d_ = std::make_unique<Impl>();
   Impl& d = *a->d_;
-  const EVP_CIPHER* kind = strength == 1 ? EVP_aes_128_ecb() : strength == 2 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+  const EVP_CIPHER* kind = strength == 1   ? EVP_aes_128_ecb()
+                           : strength == 2 ? EVP_aes_192_ecb()
+                                           : EVP_aes_256_ecb();
   d.cipher = EVP_CIPHER_CTX_new();
   d.mac = hmacAlgorithm() ? EVP_MAC_CTX_new(hmacAlgorithm()) : nullptr;
   char digest[] = "SHA1";

@@ -13,7 +13,9 @@
 
 namespace quintex::archive {
 
-inline std::size_t aesSaltLength(int strength) { return strength >= 1 && strength <= 3 ? 4 + 4 * std::size_t(strength) : 0; }
+inline std::size_t aesSaltLength(int strength) {
+  return strength >= 1 && strength <= 3 ? 4 + 4 * std::size_t(strength) : 0;
+}
 inline constexpr std::size_t kAesVerifierLength = 2;
 inline constexpr std::size_t kAesMacLength = 10;
 inline constexpr std::size_t kAesMaxPassword = 128;

@@ -29,9 +29,7 @@ std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t n) {
   return crc;
 }
 
-std::uint32_t crc32(const void* data, std::size_t n) {
-  return ~crc32Update(0xFFFFFFFFu, data, n);
-}
+std::uint32_t crc32(const void* data, std::size_t n) { return ~crc32Update(0xFFFFFFFFu, data, n); }
 
 void ZipCipher::updateKeys(std::uint8_t plain) {
   k_[0] = crcByte(k_[0], plain);

@@ -67,10 +67,11 @@ public:
       } else {
         if (!r_.passesLocalFilter(rec.name)) continue;
       }
-      std::swap(out, m_.record);  // the walk overwrites every field; buffers are reused
+      std::swap(out, m_.record); // the walk overwrites every field; buffers are reused
       return true;
     }
-    if (walk_.endedAtBadSignature() && r_.membersReported() == 0) r_.reportError(E_BADHEADER, r_.ArchiveFile());
+    if (walk_.endedAtBadSignature() && r_.membersReported() == 0)
+      r_.reportError(E_BADHEADER, r_.ArchiveFile());
     return false;
   }
 
@@ -83,6 +84,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<DirectoryWalker> makeZipWalker(TArcReader& reader) { return std::make_unique<ZipDirectory>(reader); }
+std::unique_ptr<DirectoryWalker> makeZipWalker(TArcReader& reader) {
+  return std::make_unique<ZipDirectory>(reader);
+}
 
 } // namespace quintex::archive

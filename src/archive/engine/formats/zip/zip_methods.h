@@ -10,9 +10,9 @@ namespace quintex::archive {
 
 struct ZipMethod {
   std::uint16_t method;
-  const char* text;      // the listing's text; Deflate's gets the flag word's suffix
-  DecodeStage stage;     // nullptr: listed, not decoded
-  int variant;           // DecodeParams::variant for the stage
+  const char* text;  // the listing's text; Deflate's gets the flag word's suffix
+  DecodeStage stage; // nullptr: listed, not decoded
+  int variant;       // DecodeParams::variant for the stage
 };
 
 // The table's row of a method, nullptr for a method it does not know.

@@ -7,22 +7,36 @@ namespace quintex::archive {
 SigKind headerSigKind(const std::uint8_t* s, std::uint8_t third, std::uint8_t fourth) {
   if (s[0] != 'P' || s[2] != third || s[3] != fourth) return SigKind::None;
   switch (s[1]) {
-  case 'K': return SigKind::Plain;
-  case 'L': return SigKind::Encrypted;
-  case 'M': return SigKind::PlainOtherLayout;
-  case 'N': return SigKind::EncryptedOtherLayout;
-  default: return SigKind::None;
+  case 'K':
+    return SigKind::Plain;
+  case 'L':
+    return SigKind::Encrypted;
+  case 'M':
+    return SigKind::PlainOtherLayout;
+  case 'N':
+    return SigKind::EncryptedOtherLayout;
+  default:
+    return SigKind::None;
   }
 }
 
 std::size_t endRecordSigSize(const std::uint8_t* p, bool* encrypted) {
   if (p[0] != 'P' || p[2] != 0x05 || p[3] != 0x06) return 0;
   switch (p[1]) {
-  case 'K': *encrypted = false; return kEndRecordSize;
-  case 'L': *encrypted = true; return kEndRecordSize;
-  case '[': *encrypted = false; return kEngineEndRecordSize;
-  case '\\': *encrypted = true; return kEngineEndRecordSize;
-  default: return 0;
+  case 'K':
+    *encrypted = false;
+    return kEndRecordSize;
+  case 'L':
+    *encrypted = true;
+    return kEndRecordSize;
+  case '[':
+    *encrypted = false;
+    return kEngineEndRecordSize;
+  case '\\':
+    *encrypted = true;
+    return kEngineEndRecordSize;
+  default:
+    return 0;
   }
 }
 
@@ -102,7 +116,7 @@ void parseExtraField(const std::uint8_t* p, std::size_t n, bool central, std::ui
     const std::uint16_t id = le16(p + pos);
     const std::size_t size = le16(p + pos + 2);
     const std::uint8_t* d = p + pos + 4;
-    if (pos + 4 + size > n) {  // runs past the field: the field ends here
+    if (pos + 4 + size > n) { // runs past the field: the field ends here
       x.tilesExactly = false;
       return;
     }

@@ -14,7 +14,6 @@
 
 namespace quintex::archive {
 
-
 inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kCentralHeaderSize = 46;
 inline constexpr std::size_t kEndRecordSize = 22;
@@ -23,7 +22,13 @@ inline constexpr std::size_t kZip64LocatorSize = 20;
 inline constexpr std::size_t kZip64EndRecordSize = 56;
 inline constexpr std::size_t kMaxCommentBytes = 32767;
 
-enum class SigKind : std::uint8_t { None, Plain, Encrypted, PlainOtherLayout, EncryptedOtherLayout };
+enum class SigKind : std::uint8_t {
+  None,
+  Plain,
+  Encrypted,
+  PlainOtherLayout,
+  EncryptedOtherLayout
+};
 
 // Kind of a local (03 04) or central (01 02) signature, standard or variant.
 SigKind headerSigKind(const std::uint8_t* sig, std::uint8_t third, std::uint8_t fourth);
@@ -33,7 +38,7 @@ inline bool isEncryptedKind(SigKind k) {
 
 struct ZipEndRecord {
   std::uint8_t signature[4] = {};
-  bool engine64 = false;     // the engine's 26-byte record with a 64-bit offset
+  bool engine64 = false; // the engine's 26-byte record with a 64-bit offset
   bool encrypted = false;
   std::uint16_t thisDisk = 0;
   std::uint16_t cdDisk = 0;
@@ -67,7 +72,7 @@ void parseZip64EndRecord(const std::uint8_t* p, Zip64EndRecord& r);
 struct ZipLocalHeader {
   std::uint8_t signature[4] = {};
   std::uint16_t versionNeeded = 0, flags = 0, method = 0;
-  std::uint32_t dosDateTime = 0;  // date in the high half
+  std::uint32_t dosDateTime = 0; // date in the high half
   std::uint32_t crc = 0, compressedSize = 0, uncompressedSize = 0;
   std::uint16_t nameLength = 0, extraLength = 0;
 };
@@ -100,13 +105,13 @@ struct ZipExtra {
   std::uint16_t aesMethod = 0;
 
   bool strongEncryption = false;
-  std::string strongEncryptionHeader;  // the 0x0017 block as read
+  std::string strongEncryptionHeader; // the 0x0017 block as read
 
-  bool unicodePath = false;            // Info-ZIP 0x7075, version 1
+  bool unicodePath = false; // Info-ZIP 0x7075, version 1
   std::uint32_t unicodePathCrc = 0;
   std::string unicodePathName;
 
-  bool tilesExactly = true;  // the blocks fill the field with nothing left over
+  bool tilesExactly = true; // the blocks fill the field with nothing left over
 };
 
 // `central` selects the central form (Zip64 offset present, 0x0064 block of 6 bytes).
@@ -120,9 +125,9 @@ struct ZipDirectoryInfo {
   ZipEndRecord EndRecord;
   Zip64Locator Zip64Loc;
   Zip64EndRecord Zip64End;
-  std::string ArchiveComment;        // raw bytes behind the end record
+  std::string ArchiveComment; // raw bytes behind the end record
   bool HaveFirstCentral = false;
-  ZipCentralHeader FirstCentral;     // as read (deciphered)
+  ZipCentralHeader FirstCentral; // as read (deciphered)
   bool HaveFirstLocal = false;
   ZipLocalHeader FirstLocal;
   // Added to the local header offsets the central directory stores, for archives with data

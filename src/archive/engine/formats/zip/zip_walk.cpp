@@ -17,7 +17,9 @@ namespace {
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kFlagUtf8 = 1 << 11;
 
-bool isOtherLayout(SigKind k) { return k == SigKind::PlainOtherLayout || k == SigKind::EncryptedOtherLayout; }
+bool isOtherLayout(SigKind k) {
+  return k == SigKind::PlainOtherLayout || k == SigKind::EncryptedOtherLayout;
+}
 
 } // namespace
 
@@ -40,8 +42,8 @@ bool ZipWalk::readName(std::uint64_t pos, std::size_t n, bool encrypted) {
   return true;
 }
 
-bool ZipWalk::readExtra(std::uint64_t pos, std::size_t n, bool central, std::uint32_t u, std::uint32_t c,
-                        std::uint32_t off, ZipExtra& x) {
+bool ZipWalk::readExtra(std::uint64_t pos, std::size_t n, bool central, std::uint32_t u,
+                        std::uint32_t c, std::uint32_t off, ZipExtra& x) {
   extra_.clear();
   x = ZipExtra{};
   if (file_.appendAt(pos, extra_, n) != n) return false;
@@ -62,7 +64,7 @@ std::string ZipWalk::memberName(std::uint16_t flags, const ZipExtra& x) const {
 bool ZipWalk::nextCentral(ZipMember& m) {
   const std::uint64_t size = file_.size();
   if (done_ || pos_ > size || size - pos_ < kCentralHeaderSize) return false;
-  done_ = true;  // until the member is read whole
+  done_ = true; // until the member is read whole
   std::uint8_t buf[kCentralHeaderSize];
   if (!file_.readExact(pos_, buf, kCentralHeaderSize)) return false;
   const SigKind kind = headerSigKind(buf, 0x01, 0x02);
@@ -85,7 +87,8 @@ bool ZipWalk::nextCentral(ZipMember& m) {
                  h.localHeaderOffset, x))
     return false;
   // A header in the second layout ("PM", "PN") is read only when it looks like the standard one.
-  if (isOtherLayout(kind) && !(next <= size && x.tilesExactly && name_.find('\0') == std::string::npos))
+  if (isOtherLayout(kind) &&
+      !(next <= size && x.tilesExactly && name_.find('\0') == std::string::npos))
     return false;
 
   const DetectedArchive& st = names_.archiveState();
@@ -97,7 +100,8 @@ bool ZipWalk::nextCentral(ZipMember& m) {
     comment_.clear();
     file_.appendAt(namePos + h.nameLength + h.extraLength, comment_,
                    std::min<std::size_t>(h.commentLength, kMaxCommentBytes));
-    r.comment = (h.flags & kFlagUtf8) && cp::isValidUtf8(comment_) ? comment_ : names_.translateText(comment_);
+    r.comment = (h.flags & kFlagUtf8) && cp::isValidUtf8(comment_) ? comment_
+                                                                   : names_.translateText(comment_);
   }
 
   const std::uint16_t dosAttr = std::uint16_t(h.externalAttr);
@@ -126,7 +130,8 @@ bool ZipWalk::nextCentral(ZipMember& m) {
   r.method = h.method;
   r.flags = h.flags;
   r.methodText.clear();
-  if (!(dosAttr & (16 | 8))) r.methodText = zipMethodText(h.method, h.flags, x.aes, x.aesMethod, dosAttr & 16);
+  if (!(dosAttr & (16 | 8)))
+    r.methodText = zipMethodText(h.method, h.flags, x.aes, x.aesMethod, dosAttr & 16);
   r.listedOffset = std::int64_t(offset) + st.zip.OffsetAdjust;
   r.headerPos = offset + std::uint64_t(st.zip.OffsetAdjust);
   if (st.ArcType == atZipDS) {
@@ -164,13 +169,15 @@ bool ZipWalk::nextLocal(ZipMember& m) {
   const std::uint64_t namePos = pos_ + kLocalHeaderSize;
   ZipExtra& x = m.extra;
   if (!readName(namePos, h.nameLength, encrypted)) return false;
-  if (!readExtra(namePos + h.nameLength, h.extraLength, false, h.uncompressedSize, h.compressedSize, 0, x))
+  if (!readExtra(namePos + h.nameLength, h.extraLength, false, h.uncompressedSize, h.compressedSize,
+                 0, x))
     return false;
   const std::uint32_t uLow = x.hasUncompressed ? x.uncompressedLow : h.uncompressedSize;
   const std::uint32_t cLow = x.hasCompressed ? x.compressedLow : h.compressedSize;
   const std::uint64_t packed = cLow | (std::uint64_t(x.compressedHigh) << 32);
   const std::uint64_t next = namePos + h.nameLength + h.extraLength + packed;
-  if (isOtherLayout(kind) && !(next <= size && next > pos_ && x.tilesExactly && name_.find('\0') == std::string::npos))
+  if (isOtherLayout(kind) &&
+      !(next <= size && next > pos_ && x.tilesExactly && name_.find('\0') == std::string::npos))
     return false;
 
   MemberRecord& r = m.record;

@@ -21,7 +21,7 @@ class TZipCommon;
 struct ZipMember {
   MemberRecord record;
   ZipExtra extra;
-  bool central = false;       // read from a central header
+  bool central = false; // read from a central header
 };
 
 class ZipWalk {
