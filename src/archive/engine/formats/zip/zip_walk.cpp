@@ -61,22 +61,30 @@ std::string ZipWalk::memberName(std::uint16_t flags, const ZipExtra& x) const {
   return names_.translateName(name_);
 }
 
+bool ZipWalk::readFixedHeader(std::uint8_t* buf, std::size_t n, std::uint8_t lo, std::uint8_t hi,
+                              bool& encrypted, SigKind& kind) {
+  if (!file_.readExact(pos_, buf, n)) return false;
+  kind = headerSigKind(buf, lo, hi);
+  if (kind == SigKind::None) {
+    badSignature_ = true;
+    return false;
+  }
+  encrypted = isEncryptedKind(kind);
+  if (encrypted) {
+    header_.reset(names_.SeedHeaderKeys);
+    header_.decrypt(buf + 4, n - 4);
+  }
+  return true;
+}
+
 bool ZipWalk::nextCentral(ZipMember& m) {
   const std::uint64_t size = file_.size();
   if (done_ || pos_ > size || size - pos_ < kCentralHeaderSize) return false;
   done_ = true; // until the member is read whole
   std::uint8_t buf[kCentralHeaderSize];
-  if (!file_.readExact(pos_, buf, kCentralHeaderSize)) return false;
-  const SigKind kind = headerSigKind(buf, 0x01, 0x02);
-  if (kind == SigKind::None) {
-    badSignature_ = true;
-    return false;
-  }
-  const bool encrypted = isEncryptedKind(kind);
-  if (encrypted) {
-    header_.reset(names_.SeedHeaderKeys);
-    header_.decrypt(buf + 4, kCentralHeaderSize - 4);
-  }
+  bool encrypted = false;
+  SigKind kind = SigKind::None;
+  if (!readFixedHeader(buf, kCentralHeaderSize, 0x01, 0x02, encrypted, kind)) return false;
   ZipCentralHeader h;
   parseCentralHeader(buf, h);
   const std::uint64_t namePos = pos_ + kCentralHeaderSize;
@@ -153,17 +161,9 @@ bool ZipWalk::nextLocal(ZipMember& m) {
   if (done_ || pos_ > size || size - pos_ < kLocalHeaderSize) return false;
   done_ = true;
   std::uint8_t buf[kLocalHeaderSize];
-  if (!file_.readExact(pos_, buf, kLocalHeaderSize)) return false;
-  const SigKind kind = headerSigKind(buf, 0x03, 0x04);
-  if (kind == SigKind::None) {
-    badSignature_ = true;
-    return false;
-  }
-  const bool encrypted = isEncryptedKind(kind);
-  if (encrypted) {
-    header_.reset(names_.SeedHeaderKeys);
-    header_.decrypt(buf + 4, kLocalHeaderSize - 4);
-  }
+  bool encrypted = false;
+  SigKind kind = SigKind::None;
+  if (!readFixedHeader(buf, kLocalHeaderSize, 0x03, 0x04, encrypted, kind)) return false;
   ZipLocalHeader h;
   parseLocalHeader(buf, h);
   const std::uint64_t namePos = pos_ + kLocalHeaderSize;

@@ -42,6 +42,10 @@ public:
 private:
   bool nextCentral(ZipMember& m);
   bool nextLocal(ZipMember& m);
+  // Reads the fixed part of the header at pos_ (n bytes, signature "PK" lo hi or the second
+  // layout's), deciphered when its signature says so; false at the end of the headers.
+  bool readFixedHeader(std::uint8_t* buf, std::size_t n, std::uint8_t lo, std::uint8_t hi,
+                       bool& encrypted, SigKind& kind);
   bool readName(std::uint64_t pos, std::size_t n, bool encrypted);
   bool readExtra(std::uint64_t pos, std::size_t n, bool central, std::uint32_t u, std::uint32_t c,
                  std::uint32_t off, ZipExtra& x);
