@@ -2,40 +2,6 @@
 
 namespace quintex::dos {
 
-namespace {
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-} // namespace
-
-bool isValid(const DateTimeParts& p) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (p.month < 1 || p.month > 12 || p.day < 1) return false;
-  if (p.day > kDays[p.month - 1] + (p.month == 2 && isLeap(p.year))) return false;
-  return p.hour <= 23 && p.minute <= 59 && p.second <= 59;
-}
-
-std::int64_t daysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + std::int64_t(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yoe + era * 400) + (m <= 2);
-}
-
 std::time_t dosDateTimeToUnix(std::uint32_t dos) {
   const DateTimeParts p = split(dos);
   if (p.month < 1 || p.month > 12 || p.day == 0 || p.hour > 23 || p.minute > 59 || p.second > 59)
