@@ -118,7 +118,6 @@ public:
   QTimer* Timer1 = nullptr;
 
   MainMenuItems Menu;
-  QMenu* FileMenu = nullptr; // Menu.File1
   // The Delete key of the text view: an action of the window with no menu item.
   QAction* DeleteText = nullptr;
 

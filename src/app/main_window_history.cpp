@@ -26,10 +26,10 @@ void TForm1::SaveHistory() {
 void TForm1::AddToHistory(const QString& path) { History.add(path.toStdString()); }
 
 void TForm1::RebuildHistoryMenu() {
-  QList<QAction*> items = FileMenu->actions();
+  QList<QAction*> items = Menu.File1->actions();
   for (int i = kFirstHistoryPosition; i < kFirstHistoryPosition + items.size() - kFixedFileItems;
        ++i) {
-    FileMenu->removeAction(items[i]);
+    Menu.File1->removeAction(items[i]);
     items[i]->setObjectName({}); // gone for findChild at once; deleted once its click returns
     items[i]->deleteLater();
   }
@@ -40,18 +40,18 @@ void TForm1::RebuildHistoryMenu() {
     QString path = QString::fromStdString(entries[i]);
     auto* item = new QAction(
         QStringLiteral("&%1:%2").arg(i + 1).arg(QString(path).replace('&', QStringLiteral("&&"))),
-        FileMenu);
+        Menu.File1);
     item->setObjectName(QStringLiteral("HistoryItem%1").arg(i));
     item->setData(path);
     connect(item, &QAction::triggered, this,
             [this, item] { guard([&] { HistoryFileClick(item); }); });
-    FileMenu->insertAction(exit, item);
+    Menu.File1->insertAction(exit, item);
   }
   if (!entries.empty()) {
-    QAction* sep = new QAction(FileMenu);
+    QAction* sep = new QAction(Menu.File1);
     sep->setSeparator(true);
     sep->setObjectName(QStringLiteral("HistorySeparator"));
-    FileMenu->insertAction(exit, sep);
+    Menu.File1->insertAction(exit, sep);
   }
 }
 

@@ -320,7 +320,6 @@ void TForm1::buildMenus() {
   }
   flush(n);
   menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-  FileMenu = Menu.File1;
   Menu.Mailto1->setText(QStringLiteral("Mail to:") + QString::fromLatin1(product::kSupportMail));
 
   PopupViewType = new QMenu(this);

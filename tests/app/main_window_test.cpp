@@ -165,19 +165,19 @@ TEST_F(MainWindowTest, StatusBarHasEightPanelsSizedToTheirText) {
 TEST_F(MainWindowTest, HistoryMenuListsEntriesBeforeExitWithASeparator) {
   TForm1& w = start();
   EXPECT_EQ(
-      visibleCaptions(w.FileMenu),
+      visibleCaptions(w.Menu.File1),
       (QStringList{"Normal", "Ascii", "Hex", "-", "&Previous file", "&Next file", "-", "E&xit"}));
   const QString a = makeFile("a.txt"), b = makeFile("b & c.txt");
   w.OpenFile(a);
   w.OpenFile(b);
-  EXPECT_EQ(visibleCaptions(w.FileMenu),
+  EXPECT_EQ(visibleCaptions(w.Menu.File1),
             (QStringList{"Normal", "Ascii", "Hex", "-", "&Previous file", "&Next file", "-",
                          "&1:" + QString(b).replace("&", "&&"), "&2:" + a, "-", "E&xit"}));
   // Choosing an entry opens it: it moves to the top.
   menuAction("HistoryItem1")->trigger();
   EXPECT_EQ(w.CurrentFile, a);
-  EXPECT_EQ(w.FileMenu->actions()[7]->text(), "&1:" + a);
-  EXPECT_EQ(w.FileMenu->actions().size(), 11);
+  EXPECT_EQ(w.Menu.File1->actions()[7]->text(), "&1:" + a);
+  EXPECT_EQ(w.Menu.File1->actions().size(), 11);
 }
 
 TEST_F(MainWindowTest, SevenFilesLeaveSixAndARepeatMovesToTheTop) {
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, SevenFilesLeaveSixAndARepeatMovesToTheTop) {
   for (const QString& f : files) w.OpenFile(f);
   w.OpenFile(files[4]); // the third newest
   QStringList shown;
-  for (int i = 0; i < 6; ++i) shown << w.FileMenu->actions()[7 + i]->data().toString();
+  for (int i = 0; i < 6; ++i) shown << w.Menu.File1->actions()[7 + i]->data().toString();
   EXPECT_EQ(shown, (QStringList{files[4], files[6], files[5], files[3], files[2], files[1]}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, HistoryLoadsUpToTheFirstEmptyItem) {
   }
   TForm1& w = start();
   EXPECT_EQ(w.History.entries(), std::vector<std::string>{"/x/first.txt"});
-  EXPECT_EQ(w.FileMenu->actions()[7]->text(), "&1:/x/first.txt");
+  EXPECT_EQ(w.Menu.File1->actions()[7]->text(), "&1:/x/first.txt");
 }
 
 TEST_F(MainWindowTest, DisplayModeButtonsAndItemsMoveTogether) {
