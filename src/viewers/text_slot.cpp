@@ -270,15 +270,10 @@ void TextSlot::showText(const QString& path, bool utf8) {
   richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
-  for (SlotCommand c :
-       {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
-        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
-    host_.setCommandEnabled(c, true);
-  shown_ = Shown::Plain;
-  host_.takeFront(*this, ViewerKind::Text);
-  richeditPlain->document()->setModified(false);
   richeditPlain->moveCursor(QTextCursor::Start);
-  host_.commandsChanged();
+  cameToFront(Shown::Plain, ViewerKind::Text,
+              {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
+               SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font});
   selectionChanged();
   if (!pendingText_.isEmpty()) {
     richeditPlain->document()->setUndoRedoEnabled(false);
@@ -333,10 +328,7 @@ void TextSlot::showRichText(const QString& path) {
   }
   richeditRich->moveCursor(QTextCursor::Start);
   host_.showFileStatus(path);
-  shown_ = Shown::Rich;
-  host_.takeFront(*this, ViewerKind::RichText);
-  richeditRich->document()->setModified(false);
-  host_.commandsChanged();
+  cameToFront(Shown::Rich, ViewerKind::RichText, {});
 }
 
 void TextSlot::showPeReport(const QString& path) {
@@ -366,13 +358,18 @@ void TextSlot::showPeReport(const QString& path) {
   }
   richeditPlain->setPlainText(text);
   host_.showFileStatus(path);
-  for (SlotCommand c : {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Copy,
-                        SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font})
-    host_.setCommandEnabled(c, true);
-  shown_ = Shown::PeReport;
-  host_.takeFront(*this, ViewerKind::PeReport);
-  richeditPlain->document()->setModified(false);
   richeditPlain->moveCursor(QTextCursor::Start);
+  cameToFront(Shown::PeReport, ViewerKind::PeReport,
+              {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Copy, SlotCommand::SelectAll,
+               SlotCommand::Wrap, SlotCommand::Font});
+}
+
+void TextSlot::cameToFront(Shown shown, ViewerKind kind,
+                           std::initializer_list<SlotCommand> offered) {
+  for (SlotCommand c : offered) host_.setCommandEnabled(c, true);
+  shown_ = shown;
+  host_.takeFront(*this, kind);
+  (shown == Shown::Rich ? richeditRich->document() : richeditPlain->document())->setModified(false);
   host_.commandsChanged();
 }
 

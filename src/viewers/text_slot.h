@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <initializer_list>
 #include <cstdint>
 
 class QDialog;
@@ -56,6 +57,9 @@ public:
 
 private:
   enum class Shown { Nothing, Plain, Rich, PeReport };
+  // The last steps of every show: the commands the view offers, the slot in front as `kind`,
+  // the text unmodified.
+  void cameToFront(Shown shown, ViewerKind kind, std::initializer_list<SlotCommand> offered);
   void buildFindDialog();
   void appendTextChunk(quint64 generation);
   void setWrap(bool wrap);
