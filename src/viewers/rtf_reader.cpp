@@ -20,36 +20,14 @@ struct GroupState {
   bool colorTable = false;
 };
 
-constexpr std::array<std::string_view, 30> kSkippedDestinations = {"fonttbl",
-                                                                   "stylesheet",
-                                                                   "info",
-                                                                   "pict",
-                                                                   "header",
-                                                                   "headerl",
-                                                                   "headerr",
-                                                                   "headerf",
-                                                                   "footer",
-                                                                   "footerl",
-                                                                   "footerr",
-                                                                   "footerf",
-                                                                   "footnote",
-                                                                   "object",
-                                                                   "listtable",
-                                                                   "listoverridetable",
-                                                                   "rsidtbl",
-                                                                   "generator",
-                                                                   "xmlnstbl",
-                                                                   "themedata",
-                                                                   "colorschememapping",
-                                                                   "latentstyles",
-                                                                   "datastore",
-                                                                   "fldinst",
-                                                                   "pntxta",
-                                                                   "pntxtb",
-                                                                   "revtbl",
-                                                                   "filetbl",
-                                                                   "objdata",
-                                                                   "nonshppict"};
+// clang-format off
+constexpr std::array<std::string_view, 30> kSkippedDestinations = {
+    "fonttbl",   "stylesheet", "info",      "pict",        "header",    "headerl",
+    "headerr",   "headerf",    "footer",    "footerl",     "footerr",   "footerf",
+    "footnote",  "object",     "listtable", "listoverridetable", "rsidtbl", "generator",
+    "xmlnstbl",  "themedata",  "colorschememapping", "latentstyles", "datastore", "fldinst",
+    "pntxta",    "pntxtb",     "revtbl",    "filetbl",     "objdata",   "nonshppict"};
+// clang-format on
 
 class Parser {
 public:
