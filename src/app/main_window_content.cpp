@@ -5,6 +5,7 @@
 #include "app/content_host.h"
 #include "archive/archive_slot.h"
 #include "platform/dialogs.h"
+#include "platform/wait_cursor.h"
 #include "viewers/hex_dump.h"
 #include "viewers/hex_slot.h"
 #include "viewers/text_slot.h"
@@ -119,10 +120,11 @@ void TForm1::SaveafileasHEXmode1Click() {
                                                QStringLiteral("All(*.txt)"), QStringLiteral("txt"));
   if (target.isEmpty()) return;
   LastHexDumpName = target;
-  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  const viewers::HexDumpResult result = viewers::WriteHexDump(
-      QFile::encodeName(CurrentFile).toStdString(), QFile::encodeName(target).toStdString());
-  QApplication::restoreOverrideCursor();
+  const viewers::HexDumpResult result = [&] {
+    WaitCursor wait;
+    return viewers::WriteHexDump(QFile::encodeName(CurrentFile).toStdString(),
+                                 QFile::encodeName(target).toStdString());
+  }();
   switch (result.status) {
   case viewers::HexDumpStatus::Ok:
     dialogs::showMessage(this, QStringLiteral("Successful saved."));

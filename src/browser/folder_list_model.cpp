@@ -1,4 +1,5 @@
 #include "folder_list_model.h"
+#include "platform/wait_cursor.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -14,15 +15,6 @@ namespace {
 QString fromDisk(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
 }
-
-// The hourglass for as long as the list is being filled, restored on every path.
-class WaitCursor {
-public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Waiting a little after a change lets a burst of changes (a copy of many files) cost one read.
 constexpr int kSettleMs = 300;

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/safe_file.h"
+#include "platform/wait_cursor.h"
 #include "viewers/pe_report.h"
 #include "viewers/rtf_reader.h"
 
@@ -238,15 +239,16 @@ void TextSlot::showText(const QString& path, bool utf8) {
   QString text;
   bool failed = false;
   try {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    if (utf8) {
-      content = readUtf8Lines(nativePath(path), TextViewLimit);
-      failed = !content;
-    } else {
-      // An unreadable file is an empty text.
-      content = readTextFile(nativePath(path), TextViewLimit);
+    {
+      WaitCursor wait;
+      if (utf8) {
+        content = readUtf8Lines(nativePath(path), TextViewLimit);
+        failed = !content;
+      } else {
+        // An unreadable file is an empty text.
+        content = readTextFile(nativePath(path), TextViewLimit);
+      }
     }
-    QApplication::restoreOverrideCursor();
     if (content) {
       text = toQString(content->text);
       content->text = {};
@@ -256,7 +258,6 @@ void TextSlot::showText(const QString& path, bool utf8) {
     if (text.size() > TextChunkChars) pendingText_ = text.mid(TextChunkChars);
     if (!failed) host_.showFileStatus(path);
   } catch (...) {
-    QApplication::restoreOverrideCursor();
     failed = true;
   }
   if (failed) {
@@ -342,15 +343,11 @@ void TextSlot::showPeReport(const QString& path) {
   }
   leave();
   richeditPlain->setReadOnly(false);
-  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   std::vector<std::string> lines;
-  try {
+  {
+    WaitCursor wait;
     lines = viewers::BuildPeReport(nativePath(path));
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
   }
-  QApplication::restoreOverrideCursor();
   QString text;
   for (const std::string& line : lines) {
     if (!text.isEmpty()) text += QLatin1Char('\n');
