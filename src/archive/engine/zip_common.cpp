@@ -1,6 +1,5 @@
 #include "archive/engine/zip_common.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "platform/archive_names.h"

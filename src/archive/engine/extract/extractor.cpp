@@ -151,7 +151,6 @@ int TCustomExtractor::createTarget(const Target& t) {
 
 bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
                                     std::uint32_t dosAttr, std::uint32_t unixMode) {
-  (void)t;
   struct timespec times[2];
   times[0].tv_nsec = UTIME_NOW;
   times[0].tv_sec = 0;
