@@ -42,9 +42,10 @@ struct Extraction {
   std::string dest;
 
   Extraction(const std::string& archive, const std::string& destDir) : dest(destDir) {
-    x = makeExtractor(atZip);
-    x->setArchiveFile(archive);
-    x = makeExtractor(x->ArcType());
+    DetectionContext ctx;
+    ctx.archiveName = archive;
+    ctx.driveQuery = queryDrive;
+    x = makeExtractor(GetArcType(archive, ctx).ArcType);
     if (!x) return;
     x->setArchiveFile(archive);
     x->setExtractDir(destDir);
