@@ -86,19 +86,13 @@ int runExtract(std::span<char*> args) {
     printError(E_FILENOTFOUND, errorText(E_FILENOTFOUND), archive, "");
     return kFailed;
   }
-  TArcType type = atNA;
-  {
-    FileReader file(4096);
-    if (file.open(archive)) {
-      DetectionContext ctx;
-      ctx.archiveName = archive;
-      ctx.driveQuery = queryDrive;
-      ctx.reportError = [&archive](int code, const std::string& ext) {
-        printError(code, errorText(code), archive, ext);
-      };
-      type = GetArcType(file, ctx).ArcType;
-    }
-  }
+  DetectionContext ctx;
+  ctx.archiveName = archive;
+  ctx.driveQuery = queryDrive;
+  ctx.reportError = [&archive](int code, const std::string& ext) {
+    printError(code, errorText(code), archive, ext);
+  };
+  const TArcType type = GetArcType(archive, ctx).ArcType;
   std::unique_ptr<TCustomExtractor> x = makeExtractor(type);
   if (!x) {
     std::fputs("Extract not supported for this filetype\n", stderr);

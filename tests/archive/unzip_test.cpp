@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -41,9 +42,10 @@ struct Extraction {
   std::string dest;
 
   Extraction(const std::string& archive, const std::string& destDir) : dest(destDir) {
-    x = makeExtractor(atZip);
-    x->setArchiveFile(archive);
-    x = makeExtractor(x->ArcType());
+    DetectionContext ctx;
+    ctx.archiveName = archive;
+    ctx.driveQuery = queryDrive;
+    x = makeExtractor(GetArcType(archive, ctx).ArcType);
     if (!x) return;
     x->setArchiveFile(archive);
     x->setExtractDir(destDir);
@@ -401,6 +403,19 @@ TEST(UnzipOverwrite, ModesDatesAndDirectoryTargets) {
     EXPECT_EQ(e.codes(), std::vector<int>{E_WRITE});
     EXPECT_EQ(e.run.ends.size(), 1u);
     EXPECT_TRUE(fs::is_directory(dest + "/a.txt"));
+  }
+  { // The same when the error handler leaves errno changed (a message box may): skipped, not
+    // failed.
+    Extraction e(archive, dest);
+    auto record = e.x->OnError;
+    e.x->OnError = [record](TZipCommon& s, const std::string& f, const std::string& ext,
+                            const std::string& v, int code) {
+      record(s, f, ext, v, code);
+      errno = ENOENT;
+    };
+    e.go();
+    EXPECT_EQ(e.codes(), std::vector<int>{E_WRITE});
+    EXPECT_EQ(e.run.ends, (std::vector<std::pair<std::string, bool>>{{"b.txt", true}}));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "archive/engine/decoders/stage.h"
+#include "archive/engine/detect.h"
 #include "archive/engine/extract/extractor.h"
 #include "archive/engine/formats/zip/zip_methods.h"
 
@@ -65,12 +66,11 @@ void extractArchive(const std::uint8_t* data, std::size_t size) {
   const std::string dest = base() + "/out";
   writeFile(zip, data, size);
   std::filesystem::create_directory(dest);
-  auto x = makeExtractor(atZip);
-  x->setArchiveFile(zip);
-  if (auto fitting = makeExtractor(x->ArcType()))
-    x = std::move(fitting);
-  else
-    return;
+  DetectionContext ctx;
+  ctx.archiveName = zip;
+  ctx.driveQuery = queryDrive;
+  auto x = makeExtractor(GetArcType(zip, ctx).ArcType);
+  if (!x) return;
   x->setArchiveFile(zip);
   x->setExtractDir(dest);
   x->FileSpec = {"*.*"};

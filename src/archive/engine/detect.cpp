@@ -526,4 +526,14 @@ DetectedArchive GetArcType(FileReader& file, const DetectionContext& ctx) {
   return state;
 }
 
+DetectedArchive GetArcType(const std::string& path, const DetectionContext& ctx,
+                           std::uint64_t* bytesRead) {
+  if (bytesRead) *bytesRead = 0;
+  FileReader file(4096); // small: detection reads little, and its reads are counted
+  if (!file.open(path)) return {};
+  DetectedArchive state = GetArcType(file, ctx);
+  if (bytesRead) *bytesRead = file.bytesFetched();
+  return state;
+}
+
 } // namespace quintex::archive

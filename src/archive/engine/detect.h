@@ -43,5 +43,10 @@ struct DetectionContext {
 // The detection over an open file. Reading the file reports no progress; an error of the ZIP
 // directory search goes to ctx.reportError.
 DetectedArchive GetArcType(FileReader& file, const DetectionContext& ctx);
+// The same over the file at `path`, read through a small reader of its own; a file that does
+// not open gives the default result (atNA). `bytesRead`, when given, receives the bytes the
+// detection fetched.
+DetectedArchive GetArcType(const std::string& path, const DetectionContext& ctx,
+                           std::uint64_t* bytesRead = nullptr);
 
 } // namespace quintex::archive

@@ -21,19 +21,19 @@ bool decodeDos(std::uint32_t v, double& out) {
   return true;
 }
 
-std::string deflateText(const char* base, std::uint16_t w) {
-  static constexpr char kSuffix[] = {'N', 'X', 'F', 'S'};
-  // The whole flag word decides: an odd word or one above 6 is the normal setting.
-  char s = (w <= 6 && w % 2 == 0) ? kSuffix[w / 2] : 'N';
-  return std::string(base) + s;
-}
-
 template <std::size_t N>
 std::string pick(const std::array<const char*, N>& table, std::uint32_t index) {
   return index < N ? table[index] : "Unsupported";
 }
 
 } // namespace
+
+std::string deflateText(const char* base, std::uint16_t w) {
+  static constexpr char kSuffix[] = {'N', 'X', 'F', 'S'};
+  // The whole flag word decides: an odd word or one above 6 is the normal setting.
+  char s = (w <= 6 && w % 2 == 0) ? kSuffix[w / 2] : 'N';
+  return std::string(base) + s;
+}
 
 double dosDateTimeToDate(std::uint32_t v) {
   double out = 0;

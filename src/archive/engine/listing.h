@@ -55,6 +55,9 @@ std::string defaultFileType(std::string_view name);
 // "*" any run, "?" one character, everything else itself, ASCII letter case ignored.
 bool maskMatches(std::string_view mask, std::string_view name);
 
+// A Deflate method's text: `base` and the level's letter from the flag word (N, X, F, S).
+std::string deflateText(const char* base, std::uint16_t flags);
+
 // What the method text of the other formats depends on.
 struct MethodContext {
   TArcType type = atNA;

@@ -1,6 +1,5 @@
 #include "archive/engine/zip_common.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "platform/archive_names.h"
@@ -30,8 +29,6 @@ void TZipCommon::setArchiveFile(const std::string& path) {
     return;
   }
   archiveFile_ = path;
-  FileReader file(4096); // small: detection reads little, and its reads are counted
-  if (!file.open(path)) return;
   DetectionContext ctx;
   ctx.archiveName = archiveFile_;
   ctx.driveQuery = DriveCheck;
@@ -39,8 +36,7 @@ void TZipCommon::setArchiveFile(const std::string& path) {
   ctx.reportError = [this](int code, const std::string& ext) {
     reportError(code, archiveFile_, ext);
   };
-  state_ = GetArcType(file, ctx);
-  detectionBytes_ = file.bytesFetched();
+  state_ = GetArcType(path, ctx, &detectionBytes_);
 
   const TArcType t = state_.ArcType;
   if (!isValidArcType(t)) return;

@@ -106,28 +106,6 @@ private:
   std::size_t left_;
 };
 
-// Byte-at-a-time access to a source for the bit readers of the decoders.
-class ByteInput {
-public:
-  explicit ByteInput(Source& src) : src_(src), buf_(new std::uint8_t[kBlockSize]) {}
-  // Next byte, or -1 when the member's packed bytes are used up.
-  int next() {
-    if (at_ == len_ && !refill()) return -1;
-    return buf_[at_++];
-  }
-  Source& source() { return src_; }
-
-private:
-  bool refill() {
-    len_ = src_.read(buf_.get(), kBlockSize);
-    at_ = 0;
-    return len_ > 0;
-  }
-  Source& src_;
-  std::unique_ptr<std::uint8_t[]> buf_;
-  std::size_t at_ = 0, len_ = 0;
-};
-
 // ---- sinks -----------------------------------------------------------------------------------
 
 // A sink stage. Decoders push bytes through the inline front (put, putByte, putBlock, flush),

@@ -145,13 +145,16 @@ bool TCustomExtractor::resolveOverwrite(Target& t) {
 
 int TCustomExtractor::createTarget(const Target& t) {
   const int fd = t.outside ? outsideDest_.create(t.rel) : dest_.create(t.rel);
-  if (fd < 0) reportError(errno == EISDIR ? E_WRITE : E_FOPEN, t.path);
+  if (fd < 0) {
+    const int err = errno;
+    reportError(err == EISDIR ? E_WRITE : E_FOPEN, t.path);
+    errno = err; // the owner's error handler may have changed it; the caller reads it
+  }
   return fd;
 }
 
 bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
                                     std::uint32_t dosAttr, std::uint32_t unixMode) {
-  (void)t;
   struct timespec times[2];
   times[0].tv_nsec = UTIME_NOW;
   times[0].tv_sec = 0;

@@ -172,7 +172,6 @@ void TUnZip::collect(std::vector<Member>& out) {
   walk.readComments = false;
   walk.start(pos, central);
   ZipMember zm;
-  bool first = true;
   while (!cancel_ && walk.next(zm)) {
     const MemberRecord& r = zm.record;
     if (central ? !passesFilter(r.name) : !passesLocalFilter(r.name)) continue;
@@ -196,18 +195,15 @@ void TUnZip::collect(std::vector<Member>& out) {
                        : m.aesStrength == 3 ? emAES2_256
                                             : emUnsupported;
     }
-    if (central) {
-      if (!findLocalHeader(m.record, first)) {
-        reportError(E_BADOFFSET, m.record.name);
-        continue;
-      }
-      first = false;
+    if (central && !findLocalHeader(m.record)) {
+      reportError(E_BADOFFSET, m.record.name);
+      continue;
     }
     out.push_back(std::move(m));
   }
 }
 
-bool TUnZip::findLocalHeader(MemberRecord& m, bool first) {
+bool TUnZip::findLocalHeader(MemberRecord& m) {
   FileReader& f = file();
   // Signature checks go through a reader of their own, so that the central directory's buffer
   // is not thrown away for every member.
@@ -215,7 +211,7 @@ bool TUnZip::findLocalHeader(MemberRecord& m, bool first) {
     std::uint8_t sig[4];
     return probe_.readExact(at, sig, 4) && headerSigKind(sig, 0x03, 0x04) != SigKind::None;
   };
-  if (first && !correctionKnown_) {
+  if (!correctionKnown_) {
     correctionKnown_ = true;
     if (!isLocal(m.headerPos)) {
       // A local header in the 32 KiB behind the stored position corrects this member and all

@@ -30,7 +30,9 @@ protected:
 private:
   class ZipData;
   void collect(std::vector<Member>& out);
-  bool findLocalHeader(MemberRecord& m, bool first);
+  // Places m.headerPos on its local header; the first member the walk collects decides the
+  // correction that holds for the whole archive.
+  bool findLocalHeader(MemberRecord& m);
   void extractOne(const Member& m);
 
   FileReader probe_{64};

@@ -36,13 +36,13 @@ public:
     if (!(st_.ZipLayout & zlCentralFound)) st_.ZipLayout = zlLocalWalk;
     if (st_.HeaderStart < 0) return false;
     std::uint64_t pos = std::uint64_t(st_.HeaderStart);
-    std::uint8_t h[kCentralHeaderSize];
     if (st_.ZipLayout & zlCentralFound) {
-      if (!r_.file().readExact(pos, h, kCentralHeaderSize)) return false;
+      // The walk reads the first header itself; one cut short lists nothing there as well.
       walk_.start(pos, true);
       return true;
     }
     if (st_.ZipLayout == zlLocalWalk) {
+      std::uint8_t h[kLocalHeaderSize];
       if (!r_.file().readExact(pos, h, kLocalHeaderSize)) return false;
       if (std::memcmp(h, "PK\x07\x08", 4) == 0) {
         st_.HeaderStart += 4;

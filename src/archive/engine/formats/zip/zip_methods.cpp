@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "archive/engine/listing.h"
+
 namespace quintex::archive {
 
 namespace {
@@ -24,12 +26,7 @@ constexpr std::array<ZipMethod, 11> kMethods = {{
 std::string methodOnce(std::uint16_t m, std::uint16_t w, bool isDirectory) {
   const ZipMethod* row = findZipMethod(m);
   if (!row) return isDirectory ? "<Dir>" : "Unsupported";
-  if (m == 8 || m == 9) {
-    static constexpr char kSuffix[] = {'N', 'X', 'F', 'S'};
-    // The whole flag word decides: an odd word or one above 6 is the normal setting.
-    const char s = (w <= 6 && w % 2 == 0) ? kSuffix[w / 2] : 'N';
-    return std::string(row->text) + s;
-  }
+  if (m == 8 || m == 9) return deflateText(row->text, w);
   return row->text;
 }
 

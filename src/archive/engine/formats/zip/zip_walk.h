@@ -27,7 +27,7 @@ struct ZipMember {
 class ZipWalk {
 public:
   // `names` translates stored names and comments (its TranslateOemChar and SeedHeaderKeys
-  // apply); `archive` is the detection's result.
+  // apply) and holds the detection's result (the ZIP layout and the offset adjustment).
   ZipWalk(FileReader& file, const TZipCommon& names);
 
   // Starts at `pos`, reading central headers or local headers.
