@@ -1,5 +1,6 @@
 #include "archive/engine/decoders/stage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <zlib.h>
@@ -100,29 +101,42 @@ std::size_t Crc16Sink::consume(const std::uint8_t* p, std::size_t n) {
   return k;
 }
 
-std::size_t FileSink::consume(const std::uint8_t* p, std::size_t n) {
-  if (progress_.cancelled && progress_.cancelled()) throw MemberError{0};
+std::size_t FileSink::writeAll(const std::uint8_t* p, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t w = ::write(fd_, p + done, n - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
-      const int err = errno;
+      const int err = w < 0 ? errno : ENOSPC;
       written_ += done;
-      if (w < 0 && err == ENOSPC) throw MemberError{E_DISKFULL};
-      if (done == 0) throw MemberError{E_WRITE};
-      // Part of the block reached the file: told, and the member goes on.
+      failed_ = true;
+      if (err == ENOSPC) throw MemberError{E_DISKFULL, err};
+      if (done == 0) throw MemberError{E_WRITE, err};
+      // Part of the block reached the file: told, and the member goes on (to fail).
       if (progress_.reportError) progress_.reportError(E_WRITE);
       return done;
     }
     done += std::size_t(w);
   }
   written_ += n;
+  return n;
+}
+
+std::size_t FileSink::consume(const std::uint8_t* p, std::size_t n) {
+  if (progress_.cancelled && progress_.cancelled()) throw MemberError{0};
+  const bool over = n > limit_ - std::min(limit_, written_);
+  if (over) {
+    failed_ = true;
+    n = std::size_t(limit_ - std::min(limit_, written_));
+  }
+  const std::size_t done = n > 0 ? writeAll(p, n) : 0;
+  if (done < n) return done;
   if (progress_.archiveDone) *progress_.archiveDone += n;
   if (progress_.report)
     progress_.report(progressPercent(written_, unpacked_),
                      progressPercent(progress_.archiveDone ? *progress_.archiveDone : 0,
                                      progress_.archiveTotal));
+  if (over) throw MemberError{0};
   return n;
 }
 

@@ -31,6 +31,7 @@ std::uint32_t crc32Running(std::uint32_t running, const void* data, std::size_t 
 // 25160, 25136); code 0: a quiet end (damaged data, cancel) that only the check reveals.
 struct MemberError {
   int code = 0;
+  int sysError = 0; // errno of a failed write, for the error's extended text
 };
 
 // p * 100 / w rounded to nearest, ties to even; 0 when w is 0 or the result is not positive;
@@ -41,9 +42,11 @@ int progressPercent(std::uint64_t part, std::uint64_t whole);
 struct TDecodeJob {
   std::uint32_t Crc32Val = CRC_MASK;
   std::uint16_t Crc16Val = 0;
-  // Whether the stored CRC-32 passes: with or without its final inversion.
+  // Whether the stored CRC-32 passes: with or without its final inversion. A stored 0 passes
+  // only as the real CRC of the data (empty data), so that a header that left the CRC unfilled
+  // (a data descriptor never read) does not pass every member whose running value is 0.
   bool crc32Passes(std::uint32_t stored) const {
-    return stored == (Crc32Val ^ CRC_MASK) || stored == Crc32Val;
+    return stored == (Crc32Val ^ CRC_MASK) || (stored != 0 && stored == Crc32Val);
   }
 };
 
@@ -184,7 +187,9 @@ private:
 };
 
 // Writes to the target file, keeps the count of bytes written and reports progress after
-// every block. A cancel ends the member before the block is written.
+// every block. A cancel ends the member before the block is written. Output beyond `limit`
+// bytes is not written and ends the member (a member that decodes to more than its header
+// declares); a write that failed at all marks the member failed whatever its check says.
 class FileSink final : public Sink {
 public:
   struct Progress {
@@ -199,12 +204,18 @@ public:
       : fd_(fd), unpacked_(unpacked), progress_(std::move(progress)) {}
   std::size_t consume(const std::uint8_t* p, std::size_t n) override;
   std::uint64_t written() const { return written_; }
+  void setLimit(std::uint64_t limit) { limit_ = limit; }
+  // A write failed or the limit was passed: the member must not pass.
+  bool failed() const { return failed_; }
 
 private:
+  std::size_t writeAll(const std::uint8_t* p, std::size_t n);
   int fd_;
   std::uint64_t unpacked_;
   Progress progress_;
   std::uint64_t written_ = 0;
+  std::uint64_t limit_ = UINT64_MAX;
+  bool failed_ = false;
 };
 
 // Collects the bytes in memory, keeping at most `limit` of them (the rest is counted).

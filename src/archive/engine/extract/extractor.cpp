@@ -1,6 +1,8 @@
 #include "archive/engine/extract/extractor.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,10 @@ int TCustomExtractor::Extract() {
   VolumeName = archiveFile_;
   umask_ = ::umask(0);
   ::umask(umask_);
+  // A file size limit (ulimit -f) makes write fail with EFBIG instead of killing the process.
+  struct sigaction ignore {}, oldXfsz {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &oldXfsz);
   try {
     if (archiveFile_.empty()) raiseError(E_FILENOTFOUND, archiveFile_);
     if (!opensArchiveItself() && !file_.open(archiveFile_)) raiseError(E_FOPEN, archiveFile_);
@@ -64,6 +70,7 @@ int TCustomExtractor::Extract() {
   } catch (const EArchiveError&) {
     // Reported where it was raised; the extraction ends quietly.
   }
+  ::sigaction(SIGXFSZ, &oldXfsz, nullptr);
   file_.close();
   dest_.close();
   outsideDest_.close();
@@ -143,8 +150,9 @@ bool TCustomExtractor::resolveOverwrite(Target& t) {
   return true;
 }
 
-int TCustomExtractor::createTarget(const Target& t) {
-  const int fd = t.outside ? outsideDest_.create(t.rel) : dest_.create(t.rel);
+int TCustomExtractor::createTarget(Target& t) {
+  const int fd = t.outside ? outsideDest_.createReplacing(t.rel, t.temp)
+                           : dest_.createReplacing(t.rel, t.temp);
   if (fd < 0) {
     const int err = errno;
     reportError(err == EISDIR ? E_WRITE : E_FOPEN, t.path);
@@ -171,7 +179,8 @@ bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
     times[1].tv_nsec = 0;
   }
   ::futimens(fd, times); // a date that cannot be set is ignored
-  if (RestoreFileAttr && (dosAttr & 0xFF) != 0x20) {
+  // Unix rwx bits stored by a Unix host apply whatever the low DOS bits say.
+  if (RestoreFileAttr && ((dosAttr & 0xFF) != 0x20 || unixMode != 0)) {
     const mode_t mask = umask_;
     mode_t mode = unixMode ? mode_t(unixMode & 0777) : mode_t(0666);
     if (dosAttr & 1) mode &= ~mode_t(0222);
@@ -183,6 +192,20 @@ bool TCustomExtractor::finishTarget(int fd, const Target& t, std::time_t stored,
     return false;
   }
   return true;
+}
+
+bool TCustomExtractor::commitTarget(Target& t, bool pass) {
+  if (t.temp.empty()) return true;
+  const SafeTarget& d = t.outside ? outsideDest_ : dest_;
+  bool ok = true;
+  if (!pass) {
+    d.discard(t.rel, t.temp);
+  } else if (!d.commit(t.rel, t.temp)) {
+    reportError(E_WRITE, t.path, std::strerror(errno));
+    ok = false;
+  }
+  t.temp.clear();
+  return ok;
 }
 
 void TCustomExtractor::fireEnd(const std::string& target, bool pass) {
@@ -301,6 +324,7 @@ void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodePara
 
   TDecodeJob job;
   FileSink file(fd, params.unpackedSize, sinkProgress(t.path));
+  file.setLimit(data.outputLimit());
   std::unique_ptr<Sink> check;
   switch (m.checkKind) {
   case CheckKind::Crc32:
@@ -317,19 +341,20 @@ void TUnBase::extractMember(const MemberRecord& m, DecodeStage stage, DecodePara
     stage(*source, *check, params);
     check->flush();
   } catch (const MemberError& e) {
-    if (e.code != 0) reportError(e.code, t.path);
+    if (e.code != 0)
+      reportError(e.code, t.path, e.sysError ? std::strerror(e.sysError) : std::string());
   }
   bool checkPassed = true;
   if (m.checkKind == CheckKind::Crc32)
     checkPassed = job.crc32Passes(m.checkValue);
   else if (m.checkKind == CheckKind::Crc16)
     checkPassed = job.Crc16Val == m.checkValue;
-  bool pass = !cancel_ && data.passes(job, checkPassed);
+  bool pass = !cancel_ && !file.failed() && data.passes(job, checkPassed);
   settleShare(m.unpackedSize, file.written());
   if (!finishTarget(fd, t, dos::dosDateTimeToUnix(m.dosDateTime), m.dosAttr, m.unixMode))
     pass = false;
-  else if (pass)
-    ++written_;
+  if (!commitTarget(t, pass)) pass = false;
+  if (pass) ++written_;
   fireEnd(t.path, pass);
 }
 

@@ -105,16 +105,21 @@ protected:
     StoredPath rel;
     bool outside = false;   // a new name from OnFileExists outside ExtractDir
     std::string outsideDir; // its folder
+    std::string temp;       // the temporary the data goes to while a file is in the place
   };
   bool makeTarget(const std::string& storedName, Target& t);
   // Overwriting (common step): false when the member is to be skipped.
   bool resolveOverwrite(Target& t);
   // Creates the target file; -1 after reporting 25235, or 25136 with errno EISDIR when a folder
-  // is in the place.
-  int createTarget(const Target& t);
+  // is in the place. When a file is already there, the data goes to a temporary beside it
+  // (t.temp) until commitTarget.
+  int createTarget(Target& t);
   // Closes a written file and sets its date and attributes; false after reporting 25138.
   bool finishTarget(int fd, const Target& t, std::time_t stored, std::uint32_t dosAttr,
                     std::uint32_t unixMode);
+  // After finishTarget: a passing member's temporary replaces the old file, a failing one's is
+  // removed. False (25136 reported) when the rename failed.
+  bool commitTarget(Target& t, bool pass);
   void fireEnd(const std::string& target, bool pass);
   // The password search of an encrypted member: Password, then Passwords in order, then up to
   // PasswordAttempts prompts. `fits` tries a password, or (empty password) the keys a prompt
@@ -151,6 +156,9 @@ public:
     (void)job;
     return checkPassed;
   }
+  // The most bytes the member may write; more ends it as failed. Formats whose decoders bound
+  // their output by their own checks keep the default.
+  virtual std::uint64_t outputLimit() const { return UINT64_MAX; }
 };
 
 // The base of the extractors of the formats the engine decodes itself.

@@ -1,6 +1,7 @@
 #include "archive/engine/extract/safe_target.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,48 @@ int SafeTarget::create(const StoredPath& p) const {
     fd = ::openat(dir, p.name.c_str(), flags, 0666);
   }
   return fd;
+}
+
+int SafeTarget::createReplacing(const StoredPath& p, std::string& temp) const {
+  temp.clear();
+  const int dir = folderFd(p, true);
+  if (dir < 0) return -1;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(dir, p.name.c_str(), flags, 0666);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat st {};
+  if (::fstatat(dir, p.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, ".quintex-%ld-%u.part", long(::getpid()), ++counter);
+    fd = ::openat(dir, name, flags, 0666);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool SafeTarget::commit(const StoredPath& p, const std::string& temp) const {
+  if (temp.empty()) return true;
+  const int dir = folderFd(p, false);
+  if (dir >= 0 && ::renameat(dir, temp.c_str(), dir, p.name.c_str()) == 0) return true;
+  const int e = errno;
+  discard(p, temp);
+  errno = e;
+  return false;
+}
+
+void SafeTarget::discard(const StoredPath& p, const std::string& temp) const {
+  if (temp.empty()) return;
+  const int dir = folderFd(p, false);
+  if (dir >= 0) ::unlinkat(dir, temp.c_str(), 0);
 }
 
 bool SafeTarget::createFolders(const StoredPath& p) const { return folderFd(p, true) >= 0; }

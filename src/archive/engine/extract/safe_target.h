@@ -40,6 +40,12 @@ public:
   // following a link; an existing file or link in the file's place is replaced. Returns the
   // open file descriptor or -1 with errno set (EISDIR: a folder is in the place).
   int create(const StoredPath& p) const;
+  // The same, except that when something is already in the file's place the new file is a
+  // hidden temporary beside it, named in `temp`, which commit() renames over the old one and
+  // discard() removes: a member that fails leaves the user's file as it was.
+  int createReplacing(const StoredPath& p, std::string& temp) const;
+  bool commit(const StoredPath& p, const std::string& temp) const;
+  void discard(const StoredPath& p, const std::string& temp) const;
   // Creates the folders only (directory members with CreateStoredDirs).
   bool createFolders(const StoredPath& p) const;
 

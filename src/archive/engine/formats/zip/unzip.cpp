@@ -2,6 +2,7 @@
 // zip_aes.h; decoders: the method table (zip_methods.h).
 #include "archive/engine/formats/zip/unzip.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +44,7 @@ public:
   ZipData(TUnZip& x, const Member& m) : x_(x), m_(m), f_(x.file()) {}
 
   bool locate() override {
+    if (m_.refusal != 0) return true; // fails in open(), after OnBegin
     // The local header: its name and extra field lengths place the data.
     std::uint8_t buf[kLocalHeaderSize];
     if (!f_.readExact(m_.record.headerPos, buf, sizeof buf)) {
@@ -63,6 +65,18 @@ public:
   std::unique_ptr<Source> open(const std::string& target, DecodeParams& params) override {
     const MemberRecord& r = m_.record;
     const std::uint64_t size = f_.size();
+    if (m_.refusal != 0) {
+      x_.reportError(m_.refusal, target, m_.refusalText);
+      return nullptr;
+    }
+    if (m_.sizeUnknown) {
+      params.packedSize = dataPos_ < size ? size - dataPos_ : 0;
+      params.unpackedSize = UINT64_MAX;
+    } else if (dataPos_ > size || params.packedSize > size - dataPos_) {
+      // The data would lie beyond the end of the archive.
+      x_.reportError(E_READ, target);
+      return nullptr;
+    }
     Decipher* decipher = nullptr;
     if (r.flags & kFlagEncrypted) {
       if (m_.encryption == emUnsupported) return nullptr;
@@ -108,6 +122,10 @@ public:
                                                 [&x = x_] { return x.GetCancel(); });
     source_ = source.get();
     return source;
+  }
+
+  std::uint64_t outputLimit() const override {
+    return m_.sizeUnknown ? UINT64_MAX : m_.record.unpackedSize;
   }
 
   bool passes(const TDecodeJob& job, bool checkPassed) override {
@@ -171,12 +189,31 @@ void TUnZip::collect(std::vector<Member>& out) {
   ZipWalk walk(f, *this);
   walk.readComments = false;
   walk.start(pos, central);
+  const ZipEndRecord& end = state_.zip.EndRecord;
+  const std::uint32_t thisDisk = end.thisDisk == 0xFFFF ? state_.zip.Zip64End.thisDisk : end.thisDisk;
+  // Where every member's data lies at least (header and packed bytes), for the overlap check;
+  // taken over all members, also those the filter leaves out.
+  struct Span {
+    std::uint64_t start, end;
+    std::size_t member; // index in out, or SIZE_MAX
+  };
+  std::vector<Span> spans;
   ZipMember zm;
   while (!cancel_ && walk.next(zm)) {
     const MemberRecord& r = zm.record;
+    if (central && !r.isFolder && zm.diskStart == thisDisk) {
+      const std::uint64_t start = r.headerPos;
+      spans.push_back({start, start + kLocalHeaderSize + r.packedSize, SIZE_MAX});
+    }
     if (central ? !passesFilter(r.name) : !passesLocalFilter(r.name)) continue;
     Member m;
     m.record = r;
+    if (zm.descriptorFound) {
+      m.record.packedSize = zm.descriptorPacked;
+      m.record.unpackedSize = zm.descriptorUnpacked;
+      m.record.checkValue = zm.descriptorCrc;
+    }
+    m.sizeUnknown = zm.sizeUnknown;
     m.strong = (r.flags & kFlagStrong) || zm.extra.strongEncryption;
     m.aes = zm.extra.aes;
     m.aesStrength = zm.extra.aesStrength;
@@ -195,11 +232,32 @@ void TUnZip::collect(std::vector<Member>& out) {
                        : m.aesStrength == 3 ? emAES2_256
                                             : emUnsupported;
     }
+    if (central && zm.diskStart != thisDisk) {
+      // Its data is on another volume of the set: decoding it from this one would write
+      // another member's bytes.
+      m.refusal = E_BROKENCHAIN;
+      m.refusalText = "disk " + std::to_string(zm.diskStart + 1);
+      out.push_back(std::move(m));
+      continue;
+    }
     if (central && !findLocalHeader(m.record)) {
       reportError(E_BADOFFSET, m.record.name);
       continue;
     }
+    if (central && !r.isFolder) spans.back().member = out.size();
     out.push_back(std::move(m));
+  }
+  // Members whose data starts inside an earlier member's (in position, then directory order)
+  // would decode the same bytes again: a few kilobytes made into gigabytes.
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const Span& a, const Span& b) { return a.start < b.start; });
+  std::uint64_t reach = 0;
+  for (const Span& sp : spans) {
+    if (sp.start < reach && sp.member != SIZE_MAX && out[sp.member].refusal == 0) {
+      out[sp.member].refusal = E_BADOFFSET;
+      out[sp.member].refusalText = "overlaps another member";
+    }
+    reach = std::max(reach, sp.end);
   }
 }
 

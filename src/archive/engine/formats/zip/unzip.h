@@ -22,6 +22,11 @@ public:
     std::uint8_t aesStrength = 0;
     std::uint16_t aesVersion = 0, aesMethod = 0;
     TEncryptionMethod encryption = emNone;
+    bool sizeUnknown = false; // runs to the decoder's end of stream
+    // An error that fails the member before its target is created (another disk's member,
+    // data overlapping another member's); 0 for none.
+    int refusal = 0;
+    std::string refusalText;
   };
 
 protected:

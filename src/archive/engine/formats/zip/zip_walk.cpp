@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "archive/engine/formats/zip/zip.h"
 #include "archive/engine/formats/zip/zip_methods.h"
@@ -15,6 +16,7 @@ namespace quintex::archive {
 namespace {
 
 constexpr std::uint16_t kFlagEncrypted = 1;
+constexpr std::uint16_t kFlagDescriptor = 8;
 constexpr std::uint16_t kFlagUtf8 = 1 << 11;
 
 bool isOtherLayout(SigKind k) {
@@ -131,6 +133,9 @@ bool ZipWalk::nextCentral(ZipMember& m) {
   r.attributes = dosAttr;
   r.dosAttr = h.externalAttr & 0xFF;
   r.unixMode = (h.versionMadeBy >> 8) == 3 ? (h.externalAttr >> 16) & 0777 : 0;
+  // A symbolic link is written as a plain file holding its target: never executable.
+  if ((h.versionMadeBy >> 8) == 3 && ((h.externalAttr >> 16) & 0170000) == 0120000)
+    r.unixMode &= 0666;
   r.internalAttr = h.internalAttr;
   r.versionMadeBy = h.versionMadeBy;
   r.versionNeeded = h.versionNeeded;
@@ -151,9 +156,62 @@ bool ZipWalk::nextCentral(ZipMember& m) {
   } else {
     r.volumeName = names_.ArchiveFile();
   }
+  m.diskStart = h.diskStart;
   pos_ = next;
   done_ = false;
   return true;
+}
+
+std::uint64_t ZipWalk::findDescriptor(std::uint64_t dataPos, ZipMember& m) {
+  // The descriptor is the first place behind the data whose stored packed size equals the
+  // distance from the data's start: signed (50 4B 07 08) with 32- or 64-bit sizes, or unsigned
+  // and directly followed by the next header.
+  const std::uint64_t size = file_.size();
+  constexpr std::size_t kChunk = 65536, kTail = 24;
+  std::vector<std::uint8_t> buf(kChunk + kTail);
+  auto le32 = [](const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+  };
+  auto le64 = [&](const std::uint8_t* p) { return le32(p) | std::uint64_t(le32(p + 4)) << 32; };
+  for (std::uint64_t at = dataPos; at < size; at += kChunk) {
+    const std::size_t got = file_.readAt(at, buf.data(), buf.size());
+    for (std::size_t i = 0; i + 4 <= got && i < kChunk; ++i) {
+      const std::uint8_t* p = buf.data() + i;
+      if (p[0] != 'P' || p[1] != 'K') continue;
+      const std::uint64_t q = at + i;
+      const std::uint64_t dist = q - dataPos;
+      if (p[2] == 7 && p[3] == 8) {
+        // 32- and 64-bit sizes agree in their low half; what follows tells them apart.
+        auto headerAt = [&](std::uint64_t pos) {
+          std::uint8_t h[2];
+          return pos == size || (file_.readExact(pos, h, 2) && h[0] == 'P' && h[1] == 'K');
+        };
+        if (i + 16 <= got && le32(p + 8) == dist && headerAt(q + 16)) {
+          m.descriptorCrc = le32(p + 4);
+          m.descriptorPacked = dist;
+          m.descriptorUnpacked = le32(p + 12);
+          return q + 16;
+        }
+        if (i + 24 <= got && le64(p + 8) == dist && headerAt(q + 24)) {
+          m.descriptorCrc = le32(p + 4);
+          m.descriptorPacked = dist;
+          m.descriptorUnpacked = le64(p + 16);
+          return q + 24;
+        }
+      } else if (((p[2] == 3 && p[3] == 4) || (p[2] == 1 && p[3] == 2) || (p[2] == 5 && p[3] == 6)) &&
+                 dist >= 12) {
+        std::uint8_t d[12];
+        if (file_.readExact(q - 12, d, 12) && le32(d + 4) == dist - 12) {
+          m.descriptorCrc = le32(d);
+          m.descriptorPacked = dist - 12;
+          m.descriptorUnpacked = le32(d + 8);
+          return q;
+        }
+      }
+    }
+  }
+  return 0;
 }
 
 bool ZipWalk::nextLocal(ZipMember& m) {
@@ -175,7 +233,14 @@ bool ZipWalk::nextLocal(ZipMember& m) {
   const std::uint32_t uLow = x.hasUncompressed ? x.uncompressedLow : h.uncompressedSize;
   const std::uint32_t cLow = x.hasCompressed ? x.compressedLow : h.compressedSize;
   const std::uint64_t packed = cLow | (std::uint64_t(x.compressedHigh) << 32);
-  const std::uint64_t next = namePos + h.nameLength + h.extraLength + packed;
+  std::uint64_t next = namePos + h.nameLength + h.extraLength + packed;
+  m.descriptorFound = m.sizeUnknown = false;
+  if ((h.flags & kFlagDescriptor) && packed == 0 && !isOtherLayout(kind)) {
+    const std::uint64_t behind = findDescriptor(namePos + h.nameLength + h.extraLength, m);
+    m.descriptorFound = behind != 0;
+    m.sizeUnknown = !m.descriptorFound;
+    if (m.descriptorFound) next = behind;
+  }
   if (isOtherLayout(kind) &&
       !(next <= size && next > pos_ && x.tilesExactly && name_.find('\0') == std::string::npos))
     return false;

@@ -21,7 +21,15 @@ class TZipCommon;
 struct ZipMember {
   MemberRecord record;
   ZipExtra extra;
-  bool central = false; // read from a central header
+  bool central = false;        // read from a central header
+  std::uint32_t diskStart = 0; // the disk the member starts on (central headers)
+  // A local header whose sizes come after the data (flag bit 3, sizes 0): what its data
+  // descriptor says when one was found where the data ends, else the size is unknown and the
+  // data runs to the decoder's end of stream.
+  bool descriptorFound = false;
+  bool sizeUnknown = false;
+  std::uint64_t descriptorPacked = 0, descriptorUnpacked = 0;
+  std::uint32_t descriptorCrc = 0;
 };
 
 class ZipWalk {
@@ -50,6 +58,9 @@ private:
   bool readExtra(std::uint64_t pos, std::size_t n, bool central, std::uint32_t u, std::uint32_t c,
                  std::uint32_t off, ZipExtra& x);
   std::string memberName(std::uint16_t flags, const ZipExtra& x) const;
+  // Finds the data descriptor of a member whose data starts at dataPos; the position behind
+  // it, or 0 when none is found.
+  std::uint64_t findDescriptor(std::uint64_t dataPos, ZipMember& m);
 
   FileReader& file_;
   const TZipCommon& names_;
