@@ -254,6 +254,8 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
     clock.start();
   };
   x.OnBegin = [this](TCustomExtractor&, const std::string& fileName, int, bool&) {
+    memberErrorShown_ = false;
+    wrongPassword_ = false;
     // UnZIP1Begin: the target in the status bar, shortened in the middle to fit.
     host_.showBusyMessage(QStringLiteral("Extracting: "), QFile::decodeName(fileName.c_str()));
   };
@@ -285,17 +287,31 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
   };
   x.OnGetPassword = [this](TCustomExtractor&, const std::string&, std::string& password,
                            archive::ZipKeys&, archive::ZipKeys&, bool& tryAgain) {
-    const auto entered =
-        dialogs::askPassword(host_.dialogParent(), QStringLiteral("Encrypted file..."),
-                             QStringLiteral("Enter password"));
+    const auto entered = dialogs::askPassword(
+        host_.dialogParent(), QStringLiteral("Encrypted file..."),
+        wrongPassword_ ? QStringLiteral("Wrong password, try again")
+                       : QStringLiteral("Enter password"));
+    wrongPassword_ = false;
     if (!entered) {
       tryAgain = false;
       return;
     }
     password = entered->toStdString();
   };
-  // Numbered errors reach the user through OnEnd's message only.
-  x.OnError = nullptr;
+  // The engine's errors as message boxes with their text, at most one per member. A wrong
+  // password is told in the next prompt, a cancel (of the prompt or the run) not again.
+  x.OnError = [this](archive::TZipCommon&, const std::string& fileName,
+                     const std::string& extended, const std::string&, int code) {
+    if (code == archive::E_INVALIDPASSWORD) {
+      wrongPassword_ = extended.empty();
+      return;
+    }
+    if (code == archive::E_USERCANCEL || memberErrorShown_) return;
+    memberErrorShown_ = true;
+    QString text = QString::fromStdString(archive::errorText(code));
+    if (!fileName.empty()) text += QStringLiteral("\n") + QFile::decodeName(fileName.c_str());
+    dialogs::showMessage(host_.dialogParent(), text);
+  };
 }
 
 void ArchiveSlot::extract() {
@@ -336,7 +352,8 @@ void ArchiveSlot::extractWith(const ExtractChoice& choice) {
   const auto finish = [&] {
     host_.setBusy(false);
     extracting_ = false;
-    setExtractEnabled(true);
+    // The commands follow the file in front now: another file may have been shown meanwhile.
+    setExtractEnabled(host_.inPane(ListView1) && QFileInfo(host_.currentFile()).isFile());
   };
   try {
     x->SetCancel(false);
@@ -362,12 +379,16 @@ void ArchiveSlot::extractWith(const ExtractChoice& choice) {
         for (const QModelIndex& r : sorted)
           x->FileSpec.push_back(ListView1Model->row(r.row()).name);
         x->ExcludeSpec = unselectedLookalikes(*ListView1Model, sorted, x->FileSpec);
+        // A row stands for its stored path only, not for the same name in every folder.
+        x->RecurseDirs = false;
         x->Extract();
+        x->RecurseDirs = true;
         x->ExcludeSpec.clear();
       }
     } else {
       x->FileSpec = ArcReader1->FileSpec;
       x->ExcludeSpec.clear();
+      x->RecurseDirs = true;
       x->Extract();
     }
   } catch (...) {

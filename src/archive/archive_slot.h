@@ -71,6 +71,8 @@ private:
   // The overwrite dialog's last answer (TfrmOverwrite::Result), read when ask() returns.
   int overwriteAnswer_ = 0;
   bool overwriteDontAsk_ = false;
+  bool memberErrorShown_ = false; // one engine error box per member
+  bool wrongPassword_ = false;    // the last password given did not fit
   bool reading_ = false;
   QString pendingArchive_; // selected while another listing or an extraction ran
   bool closeAfterListing_ = false;

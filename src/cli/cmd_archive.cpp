@@ -81,11 +81,25 @@ int runList(std::span<char*> args) {
   reader.RecurseDirs = true;
   reader.ShowEmptyDirs = false;
   reader.TranslateOemChar = true;
-  reader.OnError = printEngineError;
+  // Every engine error is printed; one that left nothing listed is the command's failure.
+  int errors = 0;
+  reader.OnError = [&errors](TZipCommon& sender, const std::string& fileName,
+                             const std::string& extended, const std::string& volume, int code) {
+    ++errors;
+    printEngineError(sender, fileName, extended, volume, code);
+  };
+  // A damaged end record is an error of its own; the local headers are walked all the same.
+  reader.OnCorruptZipHeader = [&errors, &reader](TZipCommon&, std::uint8_t, bool& cancel) {
+    ++errors;
+    printError(E_BADHEADER, errorText(E_BADHEADER), reader.ArchiveFile(), "");
+    cancel = false;
+  };
 
   std::string out;
+  int rows = 0;
   out.reserve(1 << 17);
-  reader.OnRead = [&out](TArcReader& r, std::int64_t offset, int) {
+  reader.OnRead = [&out, &rows](TArcReader& r, std::int64_t offset, int) {
+    ++rows;
     appendRow(out, r, offset);
     if (out.size() >= (1 << 16)) {
       std::fwrite(out.data(), 1, out.size(), stdout);
@@ -104,7 +118,7 @@ int runList(std::span<char*> args) {
   const bool ok = reader.Activate();
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-  return ok ? kOk : kFailed;
+  return ok && !(errors > 0 && rows == 0) ? kOk : kFailed;
 }
 
 } // namespace quintex::cli

@@ -100,22 +100,29 @@ int runExtract(std::span<char*> args) {
   }
 
   bool anyFailed = false;
+  int errors = 0, lines = 0;
+  // Whether the member in hand has had an error line (a failed check then needs none).
+  bool memberErrorTold = false;
   // A member that began and neither ended nor was skipped was refused on the way (a folder
   // in the target's place, a target that could not be created): it failed.
   std::string begun;
   auto settle = [&] {
     if (begun.empty()) return;
     line("FAILED", begun);
+    ++lines;
     anyFailed = true;
     begun.clear();
   };
   x->OnError = [&](TZipCommon&, const std::string& f, const std::string& ext, const std::string&,
                    int code) {
     printError(code, errorText(code), f, ext);
+    ++errors;
+    memberErrorTold = true;
     // A refused name never reaches OnBegin: its line carries the stored name.
     if (code == E_INVALIDNAME) {
       settle();
       line("FAILED", f);
+      ++lines;
       anyFailed = true;
     }
   };
@@ -135,22 +142,30 @@ int runExtract(std::span<char*> args) {
   x->OnBegin = [&](TCustomExtractor&, const std::string& target, int, bool&) {
     settle();
     begun = target;
+    memberErrorTold = false;
   };
   x->OnFileExists = [&](TCustomExtractor&, const std::string& target, std::string&,
                         TOverwriteMode& mode) {
     mode = omSkip;
     line("SKIPPED", target);
+    ++lines;
     begun.clear();
   };
   x->OnEnd = [&](TCustomExtractor&, const std::string& target, bool pass) {
     begun.clear();
     line(pass ? "OK" : "FAILED", target);
-    if (!pass) anyFailed = true;
+    ++lines;
+    if (!pass) {
+      anyFailed = true;
+      // A member that failed only its check says so as well.
+      if (!memberErrorTold) printError(E_CRCERROR, errorText(E_CRCERROR), target, "");
+    }
   };
   x->Extract();
   settle();
   std::fflush(stdout);
-  return anyFailed ? kFailed : kOk;
+  // An engine error that left nothing extracted (an unreadable directory) is a failure too.
+  return anyFailed || (errors > 0 && lines == 0) ? kFailed : kOk;
 }
 
 } // namespace quintex::cli

@@ -20,7 +20,16 @@ std::string escapeField(std::string_view value) {
       out += "\\\\";
       break;
     default:
-      out.push_back(c);
+      // Other control characters (ESC sequences in a member's name) must not reach the
+      // terminal raw.
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        static const char hex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += hex[static_cast<unsigned char>(c) >> 4];
+        out += hex[c & 0xF];
+      } else {
+        out.push_back(c);
+      }
     }
   }
   return out;
