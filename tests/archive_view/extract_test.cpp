@@ -189,7 +189,10 @@ TEST_F(ExtractTest, WrongPasswordThreeTimesThenTheNextMember) {
   w->OpenFile(zip);
   password = QStringLiteral("wrong");
   extract();
-  EXPECT_EQ(prompts, QStringList(3, "Encrypted file...|Enter password"));
+  // The second and third prompt say why they come.
+  EXPECT_EQ(prompts, (QStringList{"Encrypted file...|Enter password",
+                                  "Encrypted file...|Wrong password, try again",
+                                  "Encrypted file...|Wrong password, try again"}));
   EXPECT_EQ(infos, QStringList{dest + "/enc.txt\nExtract failed\n\nOnEnd Event..."});
   EXPECT_FALSE(QFileInfo::exists(dest + "/enc.txt"));
   EXPECT_EQ(content(dest + "/plain.txt"), "plain");
@@ -367,6 +370,69 @@ TEST_F(ExtractTest, AnArchiveOpenedDuringARunIsListedAfterIt) {
   EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 3);
   EXPECT_TRUE(w->bextract->isEnabled());
   EXPECT_TRUE(infos.isEmpty()) << infos.join('\n').toStdString();
+}
+
+TEST_F(ExtractTest, ASelectedRowExtractsOnlyItsOwnStoredPath) {
+  w->OpenFile(makeZip("d.zip", "", {"readme.txt", "docs/readme.txt"}));
+  ASSERT_EQ(w->archiveSlot->ListView1Model->row(0).name, "readme.txt");
+  for (bool restore : {true, false}) {
+    SCOPED_TRACE(restore);
+    QDir(dest).removeRecursively();
+    QDir().mkpath(dest);
+    selectRow(0);
+    extract([restore](TfrmExtract& d) {
+      d.SelectedFiles->setChecked(true);
+      d.CheckBox1->setChecked(restore);
+    });
+    EXPECT_EQ(content(dest + "/readme.txt"), QByteArray(500, 'a') + "readme.txt");
+    EXPECT_FALSE(QFileInfo::exists(dest + "/docs"));
+  }
+  // All Files still takes both.
+  QDir(dest).removeRecursively();
+  QDir().mkpath(dest);
+  w->archiveSlot->ListView1->clearSelection();
+  extract([](TfrmExtract& d) { d.CheckBox1->setChecked(true); });
+  EXPECT_EQ(content(dest + "/docs/readme.txt"), QByteArray(500, 'a') + "docs/readme.txt");
+}
+
+TEST_F(ExtractTest, EngineErrorsAreShownOncePerMember) {
+  const QString zip = makeZip("m.zip", "", {"one.txt", "two.txt"});
+  // one.txt gets method 12, which the engine does not decode.
+  int rc = -1;
+  test::runCommand(("python3 -c \"import struct;p='" + zip +
+                    "';d=bytearray(open(p,'rb').read())\n"
+                    "for s,o in ((b'PK\\x03\\x04',8),(b'PK\\x01\\x02',10)):"
+                    " struct.pack_into('<H',d,d.find(s)+o,12)\n"
+                    "open(p,'wb').write(d)\"")
+                       .toStdString(),
+                   &rc);
+  ASSERT_EQ(rc, 0);
+  w->OpenFile(zip);
+  extract();
+  EXPECT_EQ(infos, (QStringList{"Unsupported compression method\n" + dest + "/one.txt",
+                                dest + "/one.txt\nExtract failed\n\nOnEnd Event..."}));
+  EXPECT_EQ(content(dest + "/two.txt"), QByteArray(500, 'a') + "two.txt");
+}
+
+TEST_F(ExtractTest, AfterARunTheCommandsFollowTheFileInFront) {
+  w->OpenFile(makeZip("f.zip", "-P secret", {"one.txt"}));
+  const QString text = work() + "/plain.txt";
+  QFile f(text);
+  f.open(QIODevice::WriteOnly);
+  f.write("text");
+  f.close();
+  dialogs::Overrides o;
+  o.information = [this](const QString&, const QString& t) { infos << t; };
+  o.askPassword = [&](const QString&, const QString&) -> std::optional<QString> {
+    w->OpenFile(text);
+    EXPECT_FALSE(w->bextract->isEnabled());
+    return QStringLiteral("secret");
+  };
+  dialogs::setOverrides(o);
+  extract();
+  EXPECT_EQ(content(dest + "/one.txt"), QByteArray(500, 'a') + "one.txt");
+  EXPECT_FALSE(w->bextract->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("Extract1")->isEnabled());
 }
 
 // The dialogs on their own, in their real modal loops: what they report when it returns.
