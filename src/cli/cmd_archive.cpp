@@ -83,15 +83,21 @@ int runList(std::span<char*> args) {
   reader.TranslateOemChar = true;
   // Every engine error is printed; one that left nothing listed is the command's failure.
   int errors = 0;
-  reader.OnError = [&errors](TZipCommon& sender, const std::string& fileName,
-                             const std::string& extended, const std::string& volume, int code) {
+  std::string lastError; // the same error twice in a row is printed once
+  auto report = [&errors, &lastError](int code, const std::string& fileName,
+                                      const std::string& extended) {
     ++errors;
-    printEngineError(sender, fileName, extended, volume, code);
+    const std::string key = std::to_string(code) + '\t' + fileName + '\t' + extended;
+    if (key == lastError) return;
+    lastError = key;
+    printError(code, errorText(code), fileName, extended);
   };
+  reader.OnError = [&report](TZipCommon&, const std::string& fileName,
+                             const std::string& extended, const std::string&,
+                             int code) { report(code, fileName, extended); };
   // A damaged end record is an error of its own; the local headers are walked all the same.
-  reader.OnCorruptZipHeader = [&errors, &reader](TZipCommon&, std::uint8_t, bool& cancel) {
-    ++errors;
-    printError(E_BADHEADER, errorText(E_BADHEADER), reader.ArchiveFile(), "");
+  reader.OnCorruptZipHeader = [&report, &reader](TZipCommon&, std::uint8_t, bool& cancel) {
+    report(E_BADHEADER, reader.ArchiveFile(), "");
     cancel = false;
   };
 

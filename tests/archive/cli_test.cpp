@@ -87,8 +87,8 @@ TEST(ArchiveCli, ListReportsErrorsAndGoesOnForACutArchive) {
   const std::string err =
       runCommand(tool() + " list " + dir.file("cut.zip") + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "error\t25270\tRequired event not assigned\t" + dir.file("cut.zip") +
-                     "\tOnCorruptZipHeader\n");
+  // A plain error, not the event the tool leaves unassigned.
+  EXPECT_EQ(err, "error\t25114\tBad file header\t" + dir.file("cut.zip") + "\t\n");
   const std::string out = runCommand(tool() + " list " + dir.file("cut.zip") + " 2>/dev/null");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "archive_test_util.h"
 #include "support/temp_dir.h"
@@ -73,4 +74,69 @@ TEST(ExtractCommand, LinesExitCodesAndOptions) {
       &status);
   EXPECT_EQ(status, 3);
   EXPECT_EQ(readFile(dir + "/err"), "Extract not supported for this filetype\n");
+}
+
+// What the tool says of hostile or damaged archives: names that would talk to the terminal are
+// escaped, a failed check has its error line, a write error under `ulimit -f` fails the member
+// and keeps the user's file, and an unreadable directory is an exit status of 1 with a plain
+// error.
+TEST(ExtractCommand, HostileAndDamagedArchives) {
+  if (!quintex::test::toolAvailable("zip")) GTEST_SKIP();
+  TempDir t;
+  const std::string dir = t.path().string();
+  int status = 0;
+  runCommand("cd " + q(dir) + " && python3 - <<'EOF'\n"
+             "import zipfile, struct\n"
+             "with zipfile.ZipFile('esc.zip', 'w') as z:\n"
+             "    z.writestr('a\\x1b[31m\\x7f.txt', 'x')\n"
+             "    z.writestr('bad.txt', 'data')\n"
+             "d = bytearray(open('esc.zip', 'rb').read())\n"
+             "for s, o in ((b'PK\\x03\\x04', 14), (b'PK\\x01\\x02', 16)):\n"
+             "    p = d.find(s, d.find(s) + 1)\n"
+             "    struct.pack_into('<I', d, p + o, 1)\n"
+             "open('esc.zip', 'wb').write(d)\n"
+             "e = bytearray(d); c = e.find(b'PK\\x01\\x02'); end = e.find(b'PK\\x05\\x06')\n"
+             "e[c:end] = b'U' * (end - c); e[0:4] = b'UUUU'\n"
+             "open('nodir.zip', 'wb').write(e)\n"
+             "EOF\n"
+             "head -c 5000 /dev/urandom > big.bin && zip -q big.zip big.bin",
+             &status);
+  ASSERT_EQ(status, 0);
+  const std::string tool = toolPath();
+  std::string out = runCommand(tool + " list " + q(dir + "/esc.zip"), &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.substr(0, out.find('\t')), "a\\x1B[31m\\x7F.txt");
+
+  fs::create_directory(dir + "/o");
+  out = runCommand(tool + " extract " + q(dir + "/esc.zip") + " " + q(dir + "/o") + " 2>" +
+                       q(dir + "/err"),
+                   &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "OK\t" + dir + "/o/a\\x1B[31m\\x7F.txt\nFAILED\t" + dir + "/o/bad.txt\n");
+  EXPECT_EQ(readFile(dir + "/err"),
+            "error\t25151\tFile fails CRC check\t" + dir + "/o/bad.txt\t\n");
+
+  // A file size limit: a write error, not a killed process; the old file stays, no leftovers.
+  fs::create_directory(dir + "/u");
+  std::ofstream(dir + "/u/big.bin") << "old";
+  out = runCommand("ulimit -f 1; " + tool + " extract " + q(dir + "/big.zip") + " " +
+                       q(dir + "/u") + " 2>" + q(dir + "/err"),
+                   &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "FAILED\t" + dir + "/u/big.bin\n");
+  EXPECT_NE(readFile(dir + "/err").find("error\t25136\tError writing to file\t"),
+            std::string::npos);
+  EXPECT_EQ(readFile(dir + "/u/big.bin"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/u"), fs::directory_iterator()), 1);
+
+  // No readable directory: an error, nothing listed or extracted, exit 1; never 25270.
+  out = runCommand(tool + " list " + q(dir + "/nodir.zip") + " 2>" + q(dir + "/err"), &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(readFile(dir + "/err"), "error\t25114\tBad file header\t" + dir + "/nodir.zip\t\n");
+  out = runCommand(tool + " extract " + q(dir + "/nodir.zip") + " " + q(dir + "/o") + " 2>" +
+                       q(dir + "/err"),
+                   &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile(dir + "/err"), "error\t25114\tBad file header\t" + dir + "/nodir.zip\t\n");
 }

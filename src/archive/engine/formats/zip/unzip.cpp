@@ -199,7 +199,9 @@ void TUnZip::collect(std::vector<Member>& out) {
   };
   std::vector<Span> spans;
   ZipMember zm;
+  bool walked = false;
   while (!cancel_ && walk.next(zm)) {
+    walked = true;
     const MemberRecord& r = zm.record;
     if (central && !r.isFolder && zm.diskStart == thisDisk) {
       const std::uint64_t start = r.headerPos;
@@ -247,6 +249,9 @@ void TUnZip::collect(std::vector<Member>& out) {
     if (central && !r.isFolder) spans.back().member = out.size();
     out.push_back(std::move(m));
   }
+  // Headers that are none at all (an enciphered or overwritten directory): said, as the
+  // directory reader says it.
+  if (!walked && walk.endedAtBadSignature()) reportError(E_BADHEADER, ArchiveFile());
   // Members whose data starts inside an earlier member's (in position, then directory order)
   // would decode the same bytes again: a few kilobytes made into gigabytes.
   std::stable_sort(spans.begin(), spans.end(),
