@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/status_panels.h"
+#include "archive/archive_slot.h"
 #include "viewers/dispatch_table.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ void TForm1::listChange() {
   if (path.isEmpty() || path == LastListPath) return;
   LastListPath = path;
   CurrentFile = path;
+  const ArchiveSlot::FocusStays focusStays(*archiveSlot); // stepping through the list
   ShowCurrentFile();
 }
 
@@ -99,6 +101,7 @@ void TForm1::slistSelectItem() {
   if (path == LastListPath) return;
   LastListPath = path;
   CurrentFile = path;
+  const ArchiveSlot::FocusStays focusStays(*archiveSlot); // stepping through the results
   // What goes wrong while showing a search result is not reported.
   try {
     ShowCurrentFile();

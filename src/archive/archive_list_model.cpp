@@ -23,12 +23,7 @@ constexpr ColumnInfo kColumns[ArchiveListModel::ColumnCount] = {
 };
 
 QString dateSeparator() {
-  static const QString sep = [] {
-    const QString f = QLocale().dateFormat(QLocale::ShortFormat);
-    for (QChar c : f)
-      if (!c.isLetter()) return QString(c);
-    return QStringLiteral("/");
-  }();
+  static const QString sep = archiveDateSeparator(QLocale().dateFormat(QLocale::ShortFormat));
   return sep;
 }
 
@@ -56,6 +51,15 @@ int compareNumbers(T a, T b) {
 }
 
 } // namespace
+
+QString archiveDateSeparator(const QString& shortDateFormat) {
+  // Only a separator that keeps the fields apart and readable back is taken; a blank or a
+  // locale's "年" would make "01 02 24" of month, day and year.
+  for (QChar c : shortDateFormat)
+    if (!c.isLetter())
+      return c == '/' || c == '-' || c == '.' ? QString(c) : QStringLiteral("/");
+  return QStringLiteral("/");
+}
 
 QString archiveDateText(double date) {
   QString text = QString::fromStdString(archive::formatListingDate(date));

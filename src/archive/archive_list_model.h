@@ -69,5 +69,8 @@ private:
 
 // "mm/dd/yy hh:mm am" with the locale's date separator.
 QString archiveDateText(double date);
+// The separator a short date format gives: its first non-letter when that is "/", "-" or
+// ".", else "/".
+QString archiveDateSeparator(const QString& shortDateFormat);
 
 } // namespace quintex

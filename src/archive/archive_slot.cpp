@@ -3,6 +3,7 @@
 #include "archive/archive_list_model.h"
 #include "archive/engine/extract/extractor.h"
 #include "archive/engine/formats/format.h"
+#include "archive/engine/formats/zip/zip.h"
 #include "archive/engine/listing.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
@@ -11,6 +12,7 @@
 #include "platform/fonts.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -172,6 +174,15 @@ void ArchiveSlot::show(const QString& path) {
     setExtractEnabled(!extracting_);
   }
   host_.showFileStatus(path);
+  // An empty list says why: an archive without members, or a file that is none.
+  if (!reading_ && !extracting_ && pendingArchive_.isEmpty() && QFileInfo(path).isFile() &&
+      ListView1Model->rowCount() == 0 &&
+      ArcReader1->ArchiveFile() == QFile::encodeName(path).toStdString()) {
+    const bool archive = archive::isValidArcType(ArcReader1->ArcType()) ||
+                         archive::isEmptyZip(ArcReader1->ArchiveFile());
+    host_.setStatusPanel(0, archive ? QStringLiteral("No members")
+                                    : QStringLiteral("Not an archive"));
+  }
 }
 
 bool ArchiveSlot::holdClose() {
@@ -211,10 +222,20 @@ void ArchiveSlot::listArchive(const QString& path) {
     ArcReader1->OnRead = nullptr;
     if (pendingArchive_.isEmpty()) ListView1Model->setRows(std::move(rows));
     ListView1->setUpdatesEnabled(true);
+    if (!columnsFitted_ && ListView1Model->rowCount() > 0) {
+      // At the first showing no text is cut: a column is widened to its texts (the rows in
+      // view and the caption), never made narrower than its own width.
+      columnsFitted_ = true;
+      for (int c = 0; c < ArchiveListModel::ColumnCount; ++c) {
+        ListView1->resizeColumnToContents(c);
+        ListView1->setColumnWidth(
+            c, std::max(ArchiveListModel::columnWidth(c), ListView1->columnWidth(c)));
+      }
+    }
     next = closeAfterListing_ ? QString() : pendingArchive_;
   }
   reading_ = false;
-  if (host_.inPane(ListView1)) ListView1->setFocus();
+  if (host_.inPane(ListView1) && !focusStays_) ListView1->setFocus();
   if (closeAfterListing_) host_.closeWindow();
 }
 

@@ -41,6 +41,19 @@ public:
   void setContextMenu(QMenu* menu);
 
   void show(const QString& path);
+  // While one lives, a listing leaves the keyboard focus where it is: the user who steps
+  // through the file list or the search results is not stopped at every archive.
+  class FocusStays {
+  public:
+    explicit FocusStays(ArchiveSlot& s) : s_(s), was_(s.focusStays_) { s_.focusStays_ = true; }
+    ~FocusStays() { s_.focusStays_ = was_; }
+    FocusStays(const FocusStays&) = delete;
+    FocusStays& operator=(const FocusStays&) = delete;
+
+  private:
+    ArchiveSlot& s_;
+    bool was_;
+  };
   void extract();
   void columnClick(int column);
 
@@ -71,6 +84,8 @@ private:
   // The overwrite dialog's last answer (TfrmOverwrite::Result), read when ask() returns.
   int overwriteAnswer_ = 0;
   bool overwriteDontAsk_ = false;
+  bool focusStays_ = false;
+  bool columnsFitted_ = false;
   bool memberErrorShown_ = false; // one engine error box per member
   bool wrongPassword_ = false;    // the last password given did not fit
   bool reading_ = false;

@@ -162,6 +162,14 @@ void TfrmExtract::BitBtn1Click() {
     accept();
     return;
   }
+  // A folder that does not exist yet is made on request.
+  if (dialogs::askYesNo(this, QStringLiteral("Extract"),
+                        text + QStringLiteral(" does not exist.\n\nCreate it?")) &&
+      QDir().mkpath(text)) {
+    SetDirectory(text);
+    accept();
+    return;
+  }
   dialogs::showMessage(this, text + QStringLiteral("...not found."));
   Edit1->setFocus();
 }
@@ -171,12 +179,14 @@ void TfrmExtract::Button3Click() {
       dialogs::askText(this, QStringLiteral("Create New Folder"),
                        QStringLiteral("New folder name:"), QStringLiteral("NewFolder"));
   if (!name || name->isEmpty()) return;
-  const QString base =
-      directory_ + (directory_.endsWith('/') ? QString() : QStringLiteral("/")) + *name;
+  // The folder typed in "Extract &To:" (the folder list's one unless the user typed another).
+  const QString typed = Edit1->text().trimmed();
+  const QString parent = typed.isEmpty() ? directory_ : QDir::cleanPath(typed);
+  const QString base = parent + (parent.endsWith('/') ? QString() : QStringLiteral("/")) + *name;
   // Numbered from the base name: NewFolder, NewFolder1, NewFolder2, ...
   QString path = base;
   for (int n = 1; QFileInfo::exists(path); ++n) path = base + QString::number(n);
-  QDir().mkdir(path);
+  QDir().mkpath(path);
   SetDirectory(path);
 }
 

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QApplication>
 
 using namespace quintex;
 
@@ -185,4 +187,72 @@ TEST_F(ArchiveViewTest, ClosingDuringAListingEndsItAndThenCloses) {
   w->OpenFile(zip);
   EXPECT_LT(w->archiveSlot->ListView1Model->rowCount(), 4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
+}
+
+TEST_F(ArchiveViewTest, AnEmptyListSaysWhetherTheFileIsAnArchive) {
+  const QString empty = work() + "/empty.zip";
+  test::runCommand(("python3 -c \"import zipfile; zipfile.ZipFile('" + empty + "', 'w').close()\"")
+                       .toStdString());
+  w->OpenFile(empty);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 0);
+  EXPECT_EQ(w->StatusBar1->panelText(0), "No members");
+  w->OpenFile(makeFile("text.zip", "just some text\n"));
+  EXPECT_EQ(w->StatusBar1->panelText(0), "Not an archive");
+  w->OpenFile(makeZip("one.zip", "", {"m.txt"}));
+  EXPECT_EQ(w->StatusBar1->panelText(0), work() + "/one.zip");
+}
+
+// A folder stored as a name ending in "/" without the folder attribute (as the JDK's jar
+// writes it) is no row of its own while empty folders are not shown.
+TEST_F(ArchiveViewTest, FolderEntriesWithoutTheirAttributeAreNoRows) {
+  const QString jar = work() + "/j.jar";
+  test::runCommand(("python3 -c \"import zipfile\nz = zipfile.ZipFile('" + jar +
+                    "', 'w')\nfor n in ('META-INF/', 'META-INF/MANIFEST.MF', 'a/', 'a/B.class'):\n"
+                    "    i = zipfile.ZipInfo(n); i.external_attr = 0; z.writestr(i, "
+                    "'' if n.endswith('/') else 'x')\nz.close()\"")
+                       .toStdString());
+  w->OpenFile(jar);
+  EXPECT_EQ(column(0), (QStringList{"MANIFEST.MF", "B.class"}));
+  EXPECT_EQ(column(5), (QStringList{"META-INF/", "a/"}));
+}
+
+TEST_F(ArchiveViewTest, TheDateSeparatorIsTakenOnlyWhenItIsOneOfThree) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"M/d/yy", "/"}, {"dd.MM.yy", "."}, {"yyyy-MM-dd", "-"}, {"d MMM yyyy", "/"},
+      {"yy. M. d.", "."}, {"yyyy'年'M'月'd'日'", "/"}, {"", "/"}};
+  for (const auto& [format, sep] : cases)
+    EXPECT_EQ(archiveDateSeparator(QString::fromUtf8(format)), sep) << format;
+}
+
+TEST_F(ArchiveViewTest, ColumnsFitTheirTextsAtFirstShowing) {
+  const QString zip =
+      makeZip("wide.zip", "", {"a-member-name-much-wider-than-one-hundred-twenty-pixels.txt"});
+  w->resize(1200, 800);
+  w->show();
+  w->OpenFile(zip);
+  QTreeView* view = w->archiveSlot->ListView1;
+  const QString caption = cell(0, 0);
+  EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(caption));
+  EXPECT_GE(view->columnWidth(6), view->fontMetrics().horizontalAdvance(cell(0, 6)));
+  EXPECT_GE(view->columnWidth(2), ArchiveListModel::columnWidth(2)); // never narrower
+}
+
+// From the file list or the search results the focus stays there, so that stepping on with the
+// arrow keys goes on; from the command line or the history it goes to the members.
+TEST_F(ArchiveViewTest, FocusStaysInTheListTheArchiveWasChosenFrom) {
+  const QString zip = makeZip("f.zip", "", {"m.txt"});
+  w->show();
+  QApplication::setActiveWindow(w);
+  w->Browser->slist->setFocus();
+  auto* item = new QTreeWidgetItem(QStringList{zip});
+  w->Browser->slist->addTopLevelItem(item);
+  w->Browser->slist->setCurrentItem(item);
+  item->setSelected(true);
+  w->slistSelectItem();
+  EXPECT_EQ(w->CurrentFile, zip);
+  EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), w->Browser->slist);
+
+  w->OpenFile(makeZip("g.zip", "", {"n.txt"}));
+  EXPECT_EQ(QApplication::focusWidget(), w->archiveSlot->ListView1);
 }

@@ -42,6 +42,10 @@ protected:
       prompts << c + "|" + p;
       return password;
     };
+    o.askYesNo = [this](const QString& c, const QString& t) {
+      questions << c + "|" + t;
+      return yes;
+    };
     o.askText = [this](QWidget*, const QString& c, const QString& p,
                        const QString& d) -> std::optional<QString> {
       prompts << c + "|" + p + "|" + d;
@@ -90,7 +94,8 @@ protected:
   }
   TForm1* w = nullptr;
   QString dest;
-  QStringList infos, prompts, asked;
+  QStringList infos, prompts, asked, questions;
+  bool yes = false;
   QList<std::pair<int, bool>> answers;
   std::optional<QString> password;
   int seenRadio = -1;
@@ -220,14 +225,31 @@ TEST_F(ExtractTest, NewFolderNumberingAndMissingFolder) {
   d.Button3Click();
   EXPECT_TRUE(QFileInfo(dest + "/NewFolder2/NewFolder").isDir());
 
+  // A missing destination is offered for creation; No keeps the message.
   d.setResult(QDialog::Rejected);
   d.Edit1->setText(dest + "/missing");
   d.BitBtn1Click();
+  EXPECT_EQ(questions, QStringList{"Extract|" + dest + "/missing does not exist.\n\nCreate it?"});
   EXPECT_EQ(infos, QStringList{dest + "/missing...not found."});
   EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_FALSE(QFileInfo::exists(dest + "/missing"));
   d.Edit1->clear();
   d.BitBtn1Click(); // empty: nothing happens
   EXPECT_EQ(infos.size(), 1);
+  yes = true;
+  d.Edit1->setText(dest + "/made/deep");
+  d.BitBtn1Click();
+  EXPECT_TRUE(QFileInfo(dest + "/made/deep").isDir());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.Directory(), dest + "/made/deep");
+
+  // "&New Folder" after a path was typed: the new folder goes into the typed one.
+  QDir().mkpath(dest + "/typed");
+  d.SetDirectory(dest);
+  d.Edit1->setText(dest + "/typed");
+  d.Button3Click();
+  EXPECT_TRUE(QFileInfo(dest + "/typed/NewFolder").isDir());
+  EXPECT_EQ(d.Directory(), dest + "/typed/NewFolder");
 }
 
 TEST_F(ExtractTest, UnsupportedTypeAndCancelledDialog) {

@@ -5,7 +5,9 @@
 namespace quintex::archive {
 
 void TArcReader::reportMember(const MemberRecord& m) {
-  const bool folder = m.attributes & 16;
+  // A folder stored without its attribute (a name ending in "/", as the JDK writes them) is a
+  // folder all the same.
+  const bool folder = (m.attributes & 16) || m.isFolder;
   if (folder && !ShowEmptyDirs) return;
   if (ProcessMessages) ProcessMessages();
   if (m.counted) ++count_;

@@ -1,7 +1,9 @@
 #include "archive/engine/formats/zip/zip.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "archive/engine/file_reader.h"
 #include "archive/engine/formats/zip/unzip.h"
 #include "archive/engine/formats/zip/zip_methods.h"
 
@@ -56,6 +58,17 @@ std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo
   char ext[16];
   std::snprintf(ext, sizeof ext, ".z%02u", disk + 1);
   return base + ext;
+}
+
+bool isEmptyZip(const std::string& path) {
+  FileReader f(64);
+  std::uint8_t rec[kEndRecordSize];
+  if (!f.open(path) || !f.readExact(0, rec, sizeof rec)) return false;
+  if (std::memcmp(rec, "PK\x05\x06", 4) != 0) return false;
+  ZipEndRecord end;
+  parseEndRecord(rec, end);
+  return end.totalEntries == 0 && end.entriesThisDisk == 0 &&
+         f.size() == kEndRecordSize + std::uint64_t(end.commentLength);
 }
 
 } // namespace quintex::archive

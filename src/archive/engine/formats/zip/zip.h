@@ -24,6 +24,10 @@ extern const FormatEntry kJarFormat;
 
 std::unique_ptr<DirectoryWalker> makeZipWalker(TArcReader& reader);
 
+// Whether the file is a ZIP archive without members: its end record alone, with no entries,
+// followed by nothing but its comment (type detection finds no header in it).
+bool isEmptyZip(const std::string& path);
+
 // File of the volume that holds `disk` of a multi-volume set: the archive itself for the disk
 // of the end record, else the archive name with the extension ".zNN" (NN = disk + 1).
 std::string zipVolumeName(const std::string& archiveFile, const ZipDirectoryInfo& info,
