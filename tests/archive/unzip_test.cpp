@@ -228,6 +228,7 @@ TEST(UnzipMethods, EdgeCasesOfTheDecoders) {
   }
   { // Strong encryption is skipped as failed whatever the password.
     auto e = extract("strong.zip");
+    EXPECT_EQ(e->codes(), std::vector<int>{E_PASSWORD}); // said, not taken for a bad CRC
     ASSERT_EQ(e->run.ends.size(), 2u);
     EXPECT_FALSE(e->run.ends[0].second);
     EXPECT_FALSE(fs::exists(e->dest + "/secret.txt"));

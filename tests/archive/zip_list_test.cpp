@@ -18,7 +18,8 @@ void expectMatchesReference(const ListResult& got, const std::vector<RefMember>&
                             bool localWalk = false) {
   std::vector<RefMember> want;
   for (const auto& m : ref)
-    if (withDirs || !(m.externalAttr & 16)) want.push_back(m);
+    // A name ending in "/" is a folder also without its attribute (jar, local walks).
+    if (withDirs || !((m.externalAttr & 16) || m.name.back() == '/')) want.push_back(m);
   ASSERT_EQ(got.rows.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(want[i].name);
@@ -157,8 +158,10 @@ TEST_F(ZipListTest, ArchiveCutBeforeItsCentralDirectoryIsWalkedThroughLocalHeade
   EXPECT_TRUE(got.ok);
   ASSERT_EQ(got.errors, std::vector<int>{25270});
   EXPECT_EQ(got.errorTexts[0], "OnCorruptZipHeader");
-  // The local walk does not set directories apart: every entry comes, with attributes 0.
-  expectMatchesReference(got, ref, true, true);
+  // The local walk knows folders by their names only; with attributes 0 for every entry.
+  expectMatchesReference(got, ref, false, true);
+  const auto files = std::count_if(ref.begin(), ref.end(),
+                                   [](const RefMember& m) { return m.name.back() != '/'; });
 
   // An owner that answers the corrupt-header question: leaving Cancel set lists nothing.
   for (bool cancel : {true, false}) {
@@ -170,7 +173,7 @@ TEST_F(ZipListTest, ArchiveCutBeforeItsCentralDirectoryIsWalkedThroughLocalHeade
       };
     });
     EXPECT_TRUE(asked.errors.empty());
-    EXPECT_EQ(asked.rows.size(), cancel ? 0u : ref.size());
+    EXPECT_EQ(asked.rows.size(), cancel ? 0u : std::size_t(files));
   }
 }
 

@@ -66,6 +66,16 @@ std::size_t SliceSource::read(std::uint8_t* buf, std::size_t n) {
   return got;
 }
 
+std::size_t SliceSource::readMany(std::uint8_t* buf, std::size_t n) {
+  if (left_ == 0 || cancelled()) return 0;
+  if (n > left_) n = std::size_t(left_);
+  const std::size_t got = file_.readAt(pos_, buf, n);
+  pos_ += got;
+  left_ = got < n ? 0 : left_ - got;
+  if (decipher_) decipher_->decrypt(buf, got);
+  return got;
+}
+
 std::size_t MemorySource::read(std::uint8_t* buf, std::size_t n) {
   if (n > kBlockSize) n = kBlockSize;
   if (n > left_) n = left_;

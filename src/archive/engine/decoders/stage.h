@@ -65,6 +65,16 @@ public:
   virtual ~Source() = default;
   // Up to min(n, 32768) bytes; 0 at the end, on a read error or after a cancel.
   virtual std::size_t read(std::uint8_t* buf, std::size_t n) = 0;
+  // Up to n bytes at once (a member decoded whole); fewer only at the end.
+  virtual std::size_t readMany(std::uint8_t* buf, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+      const std::size_t k = read(buf + done, n - done);
+      if (k == 0) break;
+      done += k;
+    }
+    return done;
+  }
   virtual bool cancelled() const { return false; }
 };
 
@@ -87,6 +97,7 @@ public:
         cancelled_(std::move(cancelled)) {}
 
   std::size_t read(std::uint8_t* buf, std::size_t n) override;
+  std::size_t readMany(std::uint8_t* buf, std::size_t n) override;
   bool cancelled() const override { return cancelled_ && cancelled_(); }
   std::uint64_t left() const { return left_; }
 
@@ -248,5 +259,9 @@ void Explode(Source& in, Sink& out, const DecodeParams& params);
 void Inflate(Source& in, Sink& out, const DecodeParams& params);
 // zlib's raw inflate.
 void InflateZlib(Source& in, Sink& out, const DecodeParams& params);
+// Members of at most kWholeInflateLimit bytes (packed and unpacked) decoded whole by
+// libdeflate, others by InflateZlib; the same results as InflateZlib.
+inline constexpr std::uint64_t kWholeInflateLimit = 16u << 20;
+void InflateWhole(Source& in, Sink& out, const DecodeParams& params);
 
 } // namespace quintex::archive

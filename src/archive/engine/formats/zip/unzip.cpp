@@ -79,7 +79,11 @@ public:
     }
     Decipher* decipher = nullptr;
     if (r.flags & kFlagEncrypted) {
-      if (m_.encryption == emUnsupported) return nullptr;
+      if (m_.encryption == emUnsupported) {
+        // Said, so that the member's failure is not taken for damaged data.
+        x_.reportError(E_PASSWORD, target, "unsupported encryption");
+        return nullptr;
+      }
       if (m_.aes) {
         const std::size_t saltLen = aesSaltLength(m_.aesStrength);
         const std::uint64_t overhead = saltLen + kAesVerifierLength + kAesMacLength;

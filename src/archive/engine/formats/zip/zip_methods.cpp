@@ -8,7 +8,8 @@ namespace quintex::archive {
 
 namespace {
 
-// Method 8 goes through zlib's raw inflate, 9 (Enhanced Deflate) through our inflater.
+// Method 8 goes through libdeflate (members that fit in memory) or zlib's raw inflate, 9
+// (Enhanced Deflate) through our inflater.
 constexpr std::array<ZipMethod, 11> kMethods = {{
     {0, "Stored", &Unstore, 0},
     {1, "Shrunk", &Unshrink, 0},
@@ -18,7 +19,7 @@ constexpr std::array<ZipMethod, 11> kMethods = {{
     {5, "Reduce-4", &Unreduce, 4},
     {6, "Imploded", &Explode, 0},
     {7, "Tokened", nullptr, 0},
-    {8, "DFLT-", &InflateZlib, 0},
+    {8, "DFLT-", &InflateWhole, 0},
     {9, "DFLT-64", &Inflate, 1},
     {10, "DCL-implode", nullptr, 0},
 }};
