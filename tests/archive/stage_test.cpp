@@ -104,3 +104,49 @@ TEST(DecoderStages, CheckStagesKeepTheirValuesInTheJob) {
   EXPECT_EQ(capped.bytes(), "1234");
   EXPECT_EQ(capped.total(), 9u);
 }
+
+// The whole-member inflate (libdeflate) must give what zlib's streaming inflate gives, also on
+// damaged streams, cut streams and sizes that do not match the stream.
+TEST(DecoderStages, WholeInflateMatchesStreamingInflateOnEveryKindOfStream) {
+  std::string data;
+  std::mt19937 rng(7);
+  while (data.size() < 300000) data += "line " + std::to_string(rng() % 100000) + "\n";
+  const std::string good = rawDeflate(data, 6);
+  std::string flipped = good;
+  flipped[good.size() / 2] ^= 0x5A;
+  struct Case {
+    const char* what;
+    std::string packed;
+    std::uint64_t unpacked;
+  };
+  const Case cases[] = {
+      {"valid", good, data.size()},
+      {"cut in the middle", good.substr(0, good.size() / 2), data.size()},
+      {"a damaged byte", flipped, data.size()},
+      {"declared smaller", good, data.size() - 1000},
+      {"declared larger", good, data.size() + 1000},
+      {"garbage", std::string(5000, '\xFF'), 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string outs[2];
+    bool threw[2] = {false, false};
+    int i = 0;
+    for (DecodeStage stage : {&InflateWhole, &InflateZlib}) {
+      MemorySource in(bytes(c.packed), c.packed.size());
+      MemorySink out;
+      DecodeParams params;
+      params.packedSize = c.packed.size();
+      params.unpackedSize = c.unpacked;
+      try {
+        stage(in, out, params);
+      } catch (const MemberError&) {
+        threw[i] = true;
+      }
+      outs[i++] = out.bytes();
+    }
+    EXPECT_EQ(outs[0].size(), outs[1].size());
+    EXPECT_TRUE(outs[0] == outs[1]);
+    EXPECT_EQ(threw[0], threw[1]);
+  }
+}
