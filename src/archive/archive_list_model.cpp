@@ -54,10 +54,9 @@ int compareNumbers(T a, T b) {
 
 QString archiveDateSeparator(const QString& shortDateFormat) {
   // Only a separator that keeps the fields apart and readable back is taken; a blank or a
-  // locale's "年" would make "01 02 24" of month, day and year.
+  // quoted literal would make "01 02 24" of month, day and year.
   for (QChar c : shortDateFormat)
-    if (!c.isLetter())
-      return c == '/' || c == '-' || c == '.' ? QString(c) : QStringLiteral("/");
+    if (!c.isLetter()) return c == '/' || c == '-' || c == '.' ? QString(c) : QStringLiteral("/");
   return QStringLiteral("/");
 }
 

@@ -180,8 +180,8 @@ void ArchiveSlot::show(const QString& path) {
       ArcReader1->ArchiveFile() == QFile::encodeName(path).toStdString()) {
     const bool archive = archive::isValidArcType(ArcReader1->ArcType()) ||
                          archive::isEmptyZip(ArcReader1->ArchiveFile());
-    host_.setStatusPanel(0, archive ? QStringLiteral("No members")
-                                    : QStringLiteral("Not an archive"));
+    host_.setStatusPanel(0,
+                         archive ? QStringLiteral("No members") : QStringLiteral("Not an archive"));
   }
 }
 
@@ -308,10 +308,10 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
   };
   x.OnGetPassword = [this](TCustomExtractor&, const std::string&, std::string& password,
                            archive::ZipKeys&, archive::ZipKeys&, bool& tryAgain) {
-    const auto entered = dialogs::askPassword(
-        host_.dialogParent(), QStringLiteral("Encrypted file..."),
-        wrongPassword_ ? QStringLiteral("Wrong password, try again")
-                       : QStringLiteral("Enter password"));
+    const auto entered =
+        dialogs::askPassword(host_.dialogParent(), QStringLiteral("Encrypted file..."),
+                             wrongPassword_ ? QStringLiteral("Wrong password, try again")
+                                            : QStringLiteral("Enter password"));
     wrongPassword_ = false;
     if (!entered) {
       tryAgain = false;
@@ -321,8 +321,8 @@ void ArchiveSlot::bindExtractor(TCustomExtractor& x) {
   };
   // The engine's errors as message boxes with their text, at most one per member. A wrong
   // password is told in the next prompt, a cancel (of the prompt or the run) not again.
-  x.OnError = [this](archive::TZipCommon&, const std::string& fileName,
-                     const std::string& extended, const std::string&, int code) {
+  x.OnError = [this](archive::TZipCommon&, const std::string& fileName, const std::string& extended,
+                     const std::string&, int code) {
     if (code == archive::E_INVALIDPASSWORD) {
       wrongPassword_ = extended.empty();
       return;

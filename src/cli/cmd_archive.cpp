@@ -92,9 +92,8 @@ int runList(std::span<char*> args) {
     lastError = key;
     printError(code, errorText(code), fileName, extended);
   };
-  reader.OnError = [&report](TZipCommon&, const std::string& fileName,
-                             const std::string& extended, const std::string&,
-                             int code) { report(code, fileName, extended); };
+  reader.OnError = [&report](TZipCommon&, const std::string& fileName, const std::string& extended,
+                             const std::string&, int code) { report(code, fileName, extended); };
   // A damaged end record is an error of its own; the local headers are walked all the same.
   reader.OnCorruptZipHeader = [&report, &reader](TZipCommon&, std::uint8_t, bool& cancel) {
     report(E_BADHEADER, reader.ArchiveFile(), "");

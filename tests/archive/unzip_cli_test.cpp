@@ -85,21 +85,22 @@ TEST(ExtractCommand, HostileAndDamagedArchives) {
   TempDir t;
   const std::string dir = t.path().string();
   int status = 0;
-  runCommand("cd " + q(dir) + " && python3 - <<'EOF'\n"
-             "import zipfile, struct\n"
-             "with zipfile.ZipFile('esc.zip', 'w') as z:\n"
-             "    z.writestr('a\\x1b[31m\\x7f.txt', 'x')\n"
-             "    z.writestr('bad.txt', 'data')\n"
-             "d = bytearray(open('esc.zip', 'rb').read())\n"
-             "for s, o in ((b'PK\\x03\\x04', 14), (b'PK\\x01\\x02', 16)):\n"
-             "    p = d.find(s, d.find(s) + 1)\n"
-             "    struct.pack_into('<I', d, p + o, 1)\n"
-             "open('esc.zip', 'wb').write(d)\n"
-             "e = bytearray(d); c = e.find(b'PK\\x01\\x02'); end = e.find(b'PK\\x05\\x06')\n"
-             "e[c:end] = b'U' * (end - c); e[0:4] = b'UUUU'\n"
-             "open('nodir.zip', 'wb').write(e)\n"
-             "EOF\n"
-             "head -c 5000 /dev/urandom > big.bin && zip -q big.zip big.bin",
+  runCommand("cd " + q(dir) +
+                 " && python3 - <<'EOF'\n"
+                 "import zipfile, struct\n"
+                 "with zipfile.ZipFile('esc.zip', 'w') as z:\n"
+                 "    z.writestr('a\\x1b[31m\\x7f.txt', 'x')\n"
+                 "    z.writestr('bad.txt', 'data')\n"
+                 "d = bytearray(open('esc.zip', 'rb').read())\n"
+                 "for s, o in ((b'PK\\x03\\x04', 14), (b'PK\\x01\\x02', 16)):\n"
+                 "    p = d.find(s, d.find(s) + 1)\n"
+                 "    struct.pack_into('<I', d, p + o, 1)\n"
+                 "open('esc.zip', 'wb').write(d)\n"
+                 "e = bytearray(d); c = e.find(b'PK\\x01\\x02'); end = e.find(b'PK\\x05\\x06')\n"
+                 "e[c:end] = b'U' * (end - c); e[0:4] = b'UUUU'\n"
+                 "open('nodir.zip', 'wb').write(e)\n"
+                 "EOF\n"
+                 "head -c 5000 /dev/urandom > big.bin && zip -q big.zip big.bin",
              &status);
   ASSERT_EQ(status, 0);
   const std::string tool = toolPath();
@@ -108,9 +109,9 @@ TEST(ExtractCommand, HostileAndDamagedArchives) {
   EXPECT_EQ(out.substr(0, out.find('\t')), "a\\x1B[31m\\x7F.txt");
 
   fs::create_directory(dir + "/o");
-  out = runCommand(tool + " extract " + q(dir + "/esc.zip") + " " + q(dir + "/o") + " 2>" +
-                       q(dir + "/err"),
-                   &status);
+  out = runCommand(
+      tool + " extract " + q(dir + "/esc.zip") + " " + q(dir + "/o") + " 2>" + q(dir + "/err"),
+      &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, "OK\t" + dir + "/o/a\\x1B[31m\\x7F.txt\nFAILED\t" + dir + "/o/bad.txt\n");
   EXPECT_EQ(readFile(dir + "/err"),
@@ -134,9 +135,9 @@ TEST(ExtractCommand, HostileAndDamagedArchives) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(out, "");
   EXPECT_EQ(readFile(dir + "/err"), "error\t25114\tBad file header\t" + dir + "/nodir.zip\t\n");
-  out = runCommand(tool + " extract " + q(dir + "/nodir.zip") + " " + q(dir + "/o") + " 2>" +
-                       q(dir + "/err"),
-                   &status);
+  out = runCommand(
+      tool + " extract " + q(dir + "/nodir.zip") + " " + q(dir + "/o") + " 2>" + q(dir + "/err"),
+      &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(readFile(dir + "/err"), "error\t25114\tBad file header\t" + dir + "/nodir.zip\t\n");
 }

@@ -36,7 +36,7 @@ struct Outcome {
 };
 
 Outcome extractAll(const std::string& archive, const std::string& dest,
-               const std::function<void(TCustomExtractor&)>& configure = {}) {
+                   const std::function<void(TCustomExtractor&)>& configure = {}) {
   DetectionContext ctx;
   ctx.archiveName = archive;
   ctx.driveQuery = queryDrive;
@@ -121,8 +121,7 @@ open('bad.zip', 'wb').write(data[:d] + b'PK\x07\x08' + b'\0' * 12)
     const std::string out = dir + "/" + name + ".d";
     fs::create_directory(out);
     const Outcome run = extractAll(dir + "/" + name, out);
-    const std::vector<std::pair<std::string, bool>> want = {{"a.txt", true},
-                                                             {"sub/b.txt", true}};
+    const std::vector<std::pair<std::string, bool>> want = {{"a.txt", true}, {"sub/b.txt", true}};
     EXPECT_EQ(run.ends, want);
     std::string alpha;
     for (int i = 0; i < 1000; ++i) alpha += "alpha ";
@@ -174,7 +173,7 @@ open('big.zip', 'wb').write(data)
   fs::create_directory(dir + "/o");
   const Outcome run = extractAll(dir + "/big.zip", dir + "/o");
   const std::vector<std::pair<std::string, bool>> want = {{"stored.bin", false},
-                                                           {"d64.bin", false}};
+                                                          {"d64.bin", false}};
   EXPECT_EQ(run.ends, want);
   EXPECT_EQ(fs::file_size(dir + "/o/stored.bin"), 100u);
   EXPECT_EQ(fs::file_size(dir + "/o/d64.bin"), 100u);
@@ -239,8 +238,7 @@ open('x.zip', 'wb').write(data)
   writeFile(dir + "/o/bad.txt", "the user's file");
   writeFile(dir + "/o/good.txt", "old");
   const Outcome run = extractAll(dir + "/x.zip", dir + "/o");
-  const std::vector<std::pair<std::string, bool>> want = {{"bad.txt", false},
-                                                           {"good.txt", true}};
+  const std::vector<std::pair<std::string, bool>> want = {{"bad.txt", false}, {"good.txt", true}};
   EXPECT_EQ(run.ends, want);
   EXPECT_EQ(readFile(dir + "/o/bad.txt"), "the user's file");
   EXPECT_EQ(readFile(dir + "/o/good.txt"), "good");

@@ -217,9 +217,13 @@ TEST_F(ArchiveViewTest, FolderEntriesWithoutTheirAttributeAreNoRows) {
 }
 
 TEST_F(ArchiveViewTest, TheDateSeparatorIsTakenOnlyWhenItIsOneOfThree) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"M/d/yy", "/"}, {"dd.MM.yy", "."}, {"yyyy-MM-dd", "-"}, {"d MMM yyyy", "/"},
-      {"yy. M. d.", "."}, {"yyyy'年'M'月'd'日'", "/"}, {"", "/"}};
+  const std::pair<const char*, const char*> cases[] = {{"M/d/yy", "/"},
+                                                       {"dd.MM.yy", "."},
+                                                       {"yyyy-MM-dd", "-"},
+                                                       {"d MMM yyyy", "/"},
+                                                       {"yy. M. d.", "."},
+                                                       {"yyyy'年'M'月'd'日'", "/"},
+                                                       {"", "/"}};
   for (const auto& [format, sep] : cases)
     EXPECT_EQ(archiveDateSeparator(QString::fromUtf8(format)), sep) << format;
 }

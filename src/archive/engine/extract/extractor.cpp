@@ -51,7 +51,8 @@ int TCustomExtractor::Extract() {
   umask_ = ::umask(0);
   ::umask(umask_);
   // A file size limit (ulimit -f) makes write fail with EFBIG instead of killing the process.
-  struct sigaction ignore {}, oldXfsz {};
+  struct sigaction ignore {
+  }, oldXfsz{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &oldXfsz);
   try {

@@ -194,7 +194,8 @@ void TUnZip::collect(std::vector<Member>& out) {
   walk.readComments = false;
   walk.start(pos, central);
   const ZipEndRecord& end = state_.zip.EndRecord;
-  const std::uint32_t thisDisk = end.thisDisk == 0xFFFF ? state_.zip.Zip64End.thisDisk : end.thisDisk;
+  const std::uint32_t thisDisk =
+      end.thisDisk == 0xFFFF ? state_.zip.Zip64End.thisDisk : end.thisDisk;
   // Where every member's data lies at least (header and packed bytes), for the overlap check;
   // taken over all members, also those the filter leaves out.
   struct Span {

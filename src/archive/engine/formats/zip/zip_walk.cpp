@@ -199,7 +199,8 @@ std::uint64_t ZipWalk::findDescriptor(std::uint64_t dataPos, ZipMember& m) {
           m.descriptorUnpacked = le64(p + 16);
           return q + 24;
         }
-      } else if (((p[2] == 3 && p[3] == 4) || (p[2] == 1 && p[3] == 2) || (p[2] == 5 && p[3] == 6)) &&
+      } else if (((p[2] == 3 && p[3] == 4) || (p[2] == 1 && p[3] == 2) ||
+                  (p[2] == 5 && p[3] == 6)) &&
                  dist >= 12) {
         std::uint8_t d[12];
         if (file_.readExact(q - 12, d, 12) && le32(d + 4) == dist - 12) {
