@@ -407,6 +407,7 @@ void THexEditor::wheelEvent(QWheelEvent* e) {
 
 void THexEditor::afterEdit(qint64 newCursor) {
   measure(); // the offset column widens when the data pass 4 GiB
+  lowNibble_ = false; // every edit, undo and redo starts the next byte at its high digit
   cursor_ = anchor_ = std::clamp<qint64>(newCursor, 0, dataSize());
   setTopRow(topRow_);
   ensureCursorVisible();
@@ -441,6 +442,7 @@ void THexEditor::typeNibble(int value) {
   const auto at = static_cast<std::uint64_t>(cursor_);
   std::uint8_t byte = 0;
   if (!lowNibble_) {
+    // The first digit of a byte: in insert mode a new byte, else the high half of the one here.
     if (!insertMode_ && at < data.size()) data.read(at, &byte, 1);
     byte = static_cast<std::uint8_t>((byte & 0x0F) | value << 4);
     if (insertMode_)
@@ -449,10 +451,17 @@ void THexEditor::typeNibble(int value) {
       data.overwrite(at, &byte, 1);
     afterEdit(cursor_);
     lowNibble_ = true;
+    viewport()->update();
   } else {
+    // The second digit completes the byte: its edit replaces the first digit's, so that one
+    // undo takes back the whole byte.
     data.read(at, &byte, 1);
     byte = static_cast<std::uint8_t>((byte & 0xF0) | value);
-    data.overwrite(at, &byte, 1);
+    data.undo();
+    if (insertMode_)
+      data.insert(at, &byte, 1);
+    else
+      data.overwrite(at, &byte, 1);
     afterEdit(cursor_ + 1);
   }
 }
