@@ -1,8 +1,10 @@
 #include "viewers/hex_slot.h"
 
 #include "platform/dialogs.h"
+#include "platform/safe_file.h"
 #include "viewers/hexedit/hex_editor.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace quintex {
@@ -15,6 +17,11 @@ HexSlot::HexSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host)
 QWidget* HexSlot::widget() const { return hexedit; }
 
 void HexSlot::show(const QString& path) {
+  const std::string native = QFile::encodeName(path).toStdString();
+  if (isSpecialFile(native)) {
+    host_.showStatusMessage(QString::fromStdString(notRegularFileMessage(native)));
+    return;
+  }
   host_.showInPane(hexedit);
   hexedit->load(path);
   host_.showFileStatus(path);

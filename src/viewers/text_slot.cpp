@@ -228,6 +228,10 @@ void TextSlot::run(SlotCommand command) {
 }
 
 void TextSlot::showText(const QString& path, bool utf8) {
+  if (isSpecialFile(nativePath(path))) {
+    host_.showStatusMessage(QString::fromStdString(notRegularFileMessage(nativePath(path))));
+    return;
+  }
   richeditPlain->clear();
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
@@ -271,6 +275,10 @@ void TextSlot::showText(const QString& path, bool utf8) {
   richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
+  // Read-only alone would not tell the user why the text stops.
+  if (content && content->zeroAt)
+    host_.setStatusPanel(0, QStringLiteral("Text ends at offset %1: zero byte")
+                                .arg(static_cast<qulonglong>(*content->zeroAt)));
   richeditPlain->moveCursor(QTextCursor::Start);
   cameToFront(Shown::Plain, ViewerKind::Text,
               {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
@@ -333,6 +341,10 @@ void TextSlot::showRichText(const QString& path) {
 }
 
 void TextSlot::showPeReport(const QString& path) {
+  if (isSpecialFile(nativePath(path))) {
+    host_.showStatusMessage(QString::fromStdString(notRegularFileMessage(nativePath(path))));
+    return;
+  }
   richeditPlain->clear();
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
