@@ -209,6 +209,10 @@ void THexEditor::askGoToOffset() {
                                              QStringLiteral("Offset (hexadecimal):"),
                                              QLineEdit::Normal, offsetText(cursor_, 1), &ok)
                            .trimmed();
+  // The window's shortcuts (Ctrl+S) answer only in the active window with a focused widget;
+  // some window managers give neither back when the dialog closes.
+  window()->activateWindow();
+  setFocus();
   if (!ok || text.isEmpty()) return;
   const qint64 offset = text.toLongLong(&ok, 16);
   if (ok && offset >= 0) goToOffset(offset);
