@@ -63,6 +63,15 @@ bool isSpecialFile(const std::string& path);
 // The message for such a file: "Not a regular file: PATH".
 std::string notRegularFileMessage(const std::string& path);
 
+// What tells whether another program changed a file: its identity, size and modification time.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// nullopt when the file cannot be examined.
+std::optional<FileStamp> fileStamp(const std::string& path);
+
 // Reads a whole small file; nullopt when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);
 

@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,8 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
   connect(richeditPlain, &QPlainTextEdit::undoAvailable, this, [this] { host_.commandsChanged(); });
   connect(richeditPlain, &QPlainTextEdit::modificationChanged, this,
           [this] { host_.commandsChanged(); });
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &TextSlot::fileChangedOnDisk);
 }
 
 // The content pane owns the widget once it is added; a slot destroyed first leaves it there.
@@ -280,6 +283,10 @@ void TextSlot::showText(const QString& path, bool utf8) {
     host_.setStatusPanel(0, QStringLiteral("Text ends at offset %1: zero byte")
                                 .arg(static_cast<qulonglong>(*content->zeroAt)));
   richeditPlain->moveCursor(QTextCursor::Start);
+  file_ = path;
+  savedAs_ = false;
+  utf8_ = utf8;
+  rememberDiskState();
   cameToFront(Shown::Plain, ViewerKind::Text,
               {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
                SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font});
@@ -336,6 +343,9 @@ void TextSlot::showRichText(const QString& path) {
     }
   }
   richeditRich->moveCursor(QTextCursor::Start);
+  file_ = path;
+  savedAs_ = false;
+  rememberDiskState();
   host_.showFileStatus(path);
   cameToFront(Shown::Rich, ViewerKind::RichText, {});
 }
@@ -366,6 +376,9 @@ void TextSlot::showPeReport(const QString& path) {
     text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
   }
   richeditPlain->setPlainText(text);
+  file_ = path;
+  savedAs_ = false;
+  rememberDiskState();
   host_.showFileStatus(path);
   richeditPlain->moveCursor(QTextCursor::Start);
   cameToFront(Shown::PeReport, ViewerKind::PeReport,
@@ -429,14 +442,62 @@ void TextSlot::selectionChanged() {
   host_.setStatusPanel(5, QStringLiteral("COL:") + QString::number(col));
 }
 
-void TextSlot::save() {
-  if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return;
+bool TextSlot::save() {
+  if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return false;
+  if (!mayOverwrite()) return false;
   const auto bytes =
       encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding_, lineEnd_);
-  if (!bytes) return;
-  writeFileSafely(nativePath(host_.currentFile()), *bytes);
+  if (!bytes) return false;
+  writeFileSafely(nativePath(file_), *bytes);
   richeditPlain->document()->setModified(false);
+  rememberDiskState();
+  // The new size and time; the caret's place stays in its panels. After Save As the status
+  // bar keeps the old path until the next file is shown.
+  if (!savedAs_) {
+    host_.showFileStatus(file_);
+    selectionChanged();
+  }
+  return true;
 }
+
+bool TextSlot::mayOverwrite() {
+  if (!stamp_ || fileStamp(nativePath(file_)) == stamp_) return true;
+  return dialogs::askYesNo(host_.dialogParent(), QStringLiteral("Quintex"),
+                           QStringLiteral("%1 was changed on disk. Overwrite it?").arg(file_));
+}
+
+void TextSlot::rememberDiskState() {
+  stamp_ = fileStamp(nativePath(file_));
+  // A save renames a new file over the old one: the watch follows the name, not the inode.
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (stamp_) watcher_->addPath(file_);
+}
+
+void TextSlot::fileChangedOnDisk(const QString& path) {
+  if (path != file_) return;
+  const auto now = fileStamp(nativePath(file_));
+  if (now == stamp_) return; // our own save, or nothing that shows
+  // An unmodified plain view in front shows the file as it is now; a modified one keeps the
+  // user's text and warns at Save.
+  if (shown_ == Shown::Plain && host_.inPane(richedit) && !richeditPlain->document()->isModified() &&
+      pendingText_.isEmpty() && now) {
+    host_.guard([this] { showText(file_, utf8_); });
+    return;
+  }
+  if (now && !watcher_->files().contains(file_)) watcher_->addPath(file_);
+}
+
+bool TextSlot::isModified() const {
+  return shown_ == Shown::Plain && richeditPlain->document()->isModified();
+}
+
+bool TextSlot::saveModified() {
+  bool saved = false;
+  host_.guard([&] { saved = save(); });
+  return saved;
+}
+
+void TextSlot::discardModified() { richeditPlain->document()->setModified(false); }
 
 void TextSlot::saveAs() {
   const QString target =
@@ -451,6 +512,9 @@ void TextSlot::saveAs() {
   // The new file holds exactly the text: it can be edited and saved from now on. The caption
   // and the status bar keep the old path until the next file is shown.
   host_.setCurrentFile(target);
+  file_ = target;
+  savedAs_ = true;
+  rememberDiskState();
   encoding_ = encoding;
   whole_ = true;
   richeditPlain->setReadOnly(false);

@@ -73,7 +73,8 @@ TEST_F(PeAndDumpTest, HexDumpOfTheShownFile) {
   w->OpenFile(shown);
   target = work() + "/dump.txt";
   w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
-  EXPECT_EQ(dialogs, QStringList{"Save as In hex mode|" + work() + "/|All(*.txt)"});
+  // Never a folder's name: the shown file's name with ".txt" at first.
+  EXPECT_EQ(dialogs, QStringList{"Save as In hex mode|" + work() + "/three.bin.txt|All(*.txt)"});
   EXPECT_EQ(test::readFile(target.toStdString()), "41 0A FF \r\n");
   EXPECT_EQ(messages.last(), "Quintex|Successful saved.");
 

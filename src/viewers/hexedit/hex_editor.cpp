@@ -79,6 +79,13 @@ void THexEditor::load(const QString& path) {
   resetView();
 }
 
+void THexEditor::clear() {
+  doc_.clear();
+  cursor_ = anchor_ = 0;
+  topRow_ = 0;
+  resetView();
+}
+
 void THexEditor::save() {
   doc_.save();
   resetView();

@@ -24,6 +24,8 @@ public:
 
   // The operations the main window relies on.
   void load(const QString& path);
+  // Holds no file any more; its edits are dropped.
+  void clear();
   void save();
   void saveAs(const QString& path);
   void undo();
