@@ -13,8 +13,15 @@ namespace quintex {
 HexSlot::HexSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host) {
   hexedit = new THexEditor;
   connect(hexedit, &THexEditor::stateChanged, this, [this] { host_.commandsChanged(); });
+  connect(hexedit, &THexEditor::cursorMoved, this, [this] { showCaret(); });
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, &HexSlot::fileChangedOnDisk);
+}
+
+void HexSlot::showCaret() {
+  if (host_.inPane(hexedit) && hexedit->holdsFile())
+    host_.setStatusPanel(4, QStringLiteral("Offset 0x") +
+                                THexEditor::offsetText(hexedit->cursorPosition(), 1));
 }
 
 bool HexSlot::isModified() const { return hexedit->holdsFile() && hexedit->isModified(); }
@@ -86,6 +93,7 @@ void HexSlot::show(const QString& path) {
   hexedit->load(path);
   rememberDiskState();
   host_.showFileStatus(path);
+  showCaret();
   host_.takeFront(*this, ViewerKind::Hex);
   host_.commandsChanged();
 }
@@ -106,6 +114,10 @@ bool HexSlot::enabled(SlotCommand command) const {
     return hexedit->holdsFile() && hexedit->isModified();
   case SlotCommand::SaveAs:
     return hexedit->dataSize() > 0;
+  // The window's Delete key, like the text view's: only a selection. A single byte goes with
+  // the hex view's own Delete key.
+  case SlotCommand::Delete:
+    return hexedit->selectionLength() > 0;
   default:
     return false;
   }
@@ -127,6 +139,9 @@ void HexSlot::run(SlotCommand command) {
     break;
   case SlotCommand::Paste:
     hexedit->paste();
+    break;
+  case SlotCommand::Delete:
+    if (hexedit->selectionLength() > 0) hexedit->deleteForward();
     break;
   case SlotCommand::Save:
     save();

@@ -34,6 +34,8 @@ public:
 private:
   // False when nothing was written (the user declined).
   bool save();
+  // The caret's offset in status panel 4.
+  void showCaret();
   bool mayOverwrite();
   void rememberDiskState();
   void fileChangedOnDisk(const QString& path);

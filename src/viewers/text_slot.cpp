@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,26 @@ std::pair<int, int> displayedRowCol(QPlainTextEdit* edit, int position) {
   return {row, position - lineStart};
 }
 
+// A read-only text still lets the keyboard move the caret and select (Ctrl+End, Shift+arrows).
+void setReadOnly(QPlainTextEdit* edit, bool readOnly) {
+  edit->setReadOnly(readOnly);
+  if (readOnly)
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+// Tab stops of the PE report: as wide as its longest field that another field follows, so
+// that the columns stand under their headings.
+qreal reportTabStop(const QString& text, const QFont& font) {
+  qsizetype widest = 1;
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    const auto fields = line.split(QLatin1Char('\t'));
+    qsizetype last = fields.size() - 1;
+    while (last > 0 && fields[last].isEmpty()) --last;
+    for (qsizetype i = 0; i < last; ++i) widest = std::max(widest, fields[i].size());
+  }
+  return static_cast<qreal>(widest + 1) * QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+}
+
 // The view's text for the file: in the encoding it was read in; a text that Windows-1252
 // cannot hold is saved as UTF-8 when the user agrees. nullopt: write nothing.
 std::optional<std::string> encodeForSave(QWidget* parent, const QString& text,
@@ -107,6 +128,7 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
   LastChosenFont = msSansSerifFont(8);
   richeditPlain->setFont(courierNewFont(10));
   richeditRich->setFont(courierNewFont(10));
+  defaultTabStop_ = richeditPlain->tabStopDistance();
   buildFindDialog();
 
   connect(richeditPlain, &QPlainTextEdit::cursorPositionChanged, this,
@@ -140,7 +162,9 @@ void TextSlot::buildFindDialog() {
   next->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
   auto* row = new QHBoxLayout(FindDialog1);
-  row->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1));
+  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1);
+  label->setBuddy(edit); // Alt+N reaches the field; without a buddy the "&" shows
+  row->addWidget(label);
   row->addWidget(edit, 1);
   row->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, FindDialog1, &QDialog::reject);
@@ -158,8 +182,9 @@ void TextSlot::leave() {
 }
 
 bool TextSlot::enabled(SlotCommand command) const {
+  // The commands follow the view in front, never the focus: opening a menu from the keyboard
+  // takes the focus away.
   const bool plain = shown_ == Shown::Plain;
-  const bool focus = QApplication::focusWidget() == richeditPlain;
   const bool selection = richeditPlain->textCursor().hasSelection();
   const bool editable = !richeditPlain->isReadOnly();
   switch (command) {
@@ -168,16 +193,16 @@ bool TextSlot::enabled(SlotCommand command) const {
   case SlotCommand::Cut:
     return plain && editable && selection;
   case SlotCommand::Paste:
-    return plain && editable && focus;
+    return plain && editable;
   case SlotCommand::Copy:
     return (plain || shown_ == Shown::PeReport) && selection;
   case SlotCommand::Save:
     return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
   case SlotCommand::SaveAs:
-    return plain && focus;
-  // "&Delete" erases the plain view's selection whatever is in front.
+    return plain;
+  // "&Delete" erases the plain view's selection while it is in front.
   case SlotCommand::Delete:
-    return editable && selection && richedit->currentWidget() == richeditPlain;
+    return plain && editable && selection;
   default:
     return false;
   }
@@ -199,7 +224,7 @@ void TextSlot::run(SlotCommand command) {
     if (plain || shown_ == Shown::PeReport) richeditPlain->copy();
     break;
   case SlotCommand::Delete:
-    if (!richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
+    if (plain && !richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
     break;
   case SlotCommand::SelectAll:
     if (richedit->currentWidget() == richeditRich)
@@ -211,6 +236,8 @@ void TextSlot::run(SlotCommand command) {
     find();
     break;
   case SlotCommand::FindAgain:
+    // With the dialog's current text, also when it was typed but not yet searched for.
+    FindText = FindDialog1->findChild<QLineEdit*>(QStringLiteral("FindEdit"))->text();
     findNext();
     break;
   case SlotCommand::Wrap:
@@ -236,6 +263,7 @@ void TextSlot::showText(const QString& path, bool utf8) {
     return;
   }
   richeditPlain->clear();
+  richeditPlain->setTabStopDistance(defaultTabStop_);
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
   richeditPlain->setLineWrapMode(host_.commandChecked(SlotCommand::Wrap)
@@ -275,7 +303,7 @@ void TextSlot::showText(const QString& path, bool utf8) {
   lineEnd_ = content ? content->lineEnd : LineEnd::Lf;
   // Saving a text that is not the whole file would cut the file: it is shown read-only.
   whole_ = content && content->whole;
-  richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
+  setReadOnly(richeditPlain, !whole_ || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
   // Read-only alone would not tell the user why the text stops.
@@ -311,7 +339,7 @@ void TextSlot::appendTextChunk(quint64 generation) {
   QTextDocument* doc = richeditPlain->document();
   doc->setUndoRedoEnabled(true);
   doc->setModified(false);
-  richeditPlain->setReadOnly(!whole_);
+  setReadOnly(richeditPlain, !whole_);
   host_.commandsChanged();
 }
 
@@ -364,7 +392,7 @@ void TextSlot::showPeReport(const QString& path) {
     setWrap(false);
   }
   leave();
-  richeditPlain->setReadOnly(false);
+  setReadOnly(richeditPlain, false);
   std::vector<std::string> lines;
   {
     WaitCursor wait;
@@ -376,6 +404,7 @@ void TextSlot::showPeReport(const QString& path) {
     text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
   }
   richeditPlain->setPlainText(text);
+  richeditPlain->setTabStopDistance(reportTabStop(text, richeditPlain->font()));
   file_ = path;
   savedAs_ = false;
   rememberDiskState();
@@ -406,6 +435,8 @@ void TextSlot::chooseFont() {
   LastChosenFont = chosen;
   richeditPlain->setFont(chosen);
   richeditRich->setFont(chosen);
+  if (shown_ == Shown::PeReport)
+    richeditPlain->setTabStopDistance(reportTabStop(richeditPlain->toPlainText(), chosen));
 }
 
 void TextSlot::find() {
@@ -517,7 +548,7 @@ void TextSlot::saveAs() {
   rememberDiskState();
   encoding_ = encoding;
   whole_ = true;
-  richeditPlain->setReadOnly(false);
+  setReadOnly(richeditPlain, false);
   richeditPlain->document()->setModified(false);
   host_.commandsChanged();
 }

@@ -28,7 +28,6 @@ public:
   QWidget* widget() const override;
   void leave() override;
   bool enabled(SlotCommand command) const override;
-  bool owns(SlotCommand command) const override { return command == SlotCommand::Delete; }
   void run(SlotCommand command) override;
   bool isModified() const override;
   QString modifiedFile() const override { return file_; }
@@ -87,6 +86,7 @@ private:
   quint64 generation_ = 0;
   QString file_;  // the file the view shows
   bool utf8_ = false;
+  qreal defaultTabStop_ = 80;
   bool savedAs_ = false; // the status bar still shows the file before Save As
   std::optional<FileStamp> stamp_; // the file as read or saved
   QFileSystemWatcher* watcher_ = nullptr;

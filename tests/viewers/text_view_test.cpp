@@ -8,6 +8,10 @@
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTreeView>
+#include "viewers/hexedit/hex_editor.h"
+#include "browser/folder_browser.h"
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
@@ -441,4 +445,49 @@ TEST_F(TextViewTest, ZeroBytesPipesAndFoldersSayWhatTheyAre) {
   EXPECT_EQ(w->StatusBar1->panelText(0), work() + "/sub.d");
   EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
   EXPECT_EQ(w->History.entries(), before);
+}
+
+TEST_F(TextViewTest, EditCommandsFollowTheViewInFrontNotTheFocus) {
+  show("t.txt", "hello world");
+  text().richeditPlain->setFocus();
+  text().richeditPlain->selectAll();
+  // Focus elsewhere, as when a menu is opened from the keyboard.
+  w->Browser->tree->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->findChild<QAction*>("SaveAs1")->isEnabled());
+  EXPECT_TRUE(w->findChild<QAction*>("Paste1")->isEnabled());
+
+  // In the Hex mode the Delete key no longer reaches the hidden text view's selection.
+  QTest::mouseClick(w->bhex, Qt::LeftButton);
+  w->Browser->tree->setFocus();
+  QTest::keyClick(w->Browser->tree, Qt::Key_Delete);
+  EXPECT_EQ(viewText(), "hello world");
+  auto* hex = w->findChild<THexEditor*>("hexedit");
+  hex->setSelection(0, 2);
+  QTest::keyClick(w->Browser->tree, Qt::Key_Delete);
+  EXPECT_EQ(hex->dataSize(), 9);
+  EXPECT_EQ(hex->accessibleName(), "Hex editor");
+  hex->goToOffset(3);
+  EXPECT_EQ(w->StatusBar1->panelText(4), "Offset 0x3");
+  EXPECT_EQ(hex->accessibleDescription(), "Offset 0x3, byte 20"); // "llo world"
+}
+
+TEST_F(TextViewTest, FindLabelHasItsBuddyAndFindAgainUsesTheDialogsText) {
+  show("f.txt", "one two one two");
+  w->findChild<QAction*>("Find1")->trigger();
+  auto* label = text().FindDialog1->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->buddy(), text().FindDialog1->findChild<QLineEdit*>("FindEdit"));
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("two");
+  w->findChild<QAction*>("FindAgain1")->trigger();
+  EXPECT_EQ(text().richeditPlain->textCursor().selectedText(), "two");
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 4);
+}
+
+TEST_F(TextViewTest, CtrlEndReachesTheEndOfAReadOnlyText) {
+  show("z.txt", QByteArray("first line\nsecond\0hidden", 24));
+  ASSERT_TRUE(text().richeditPlain->isReadOnly());
+  text().richeditPlain->setFocus();
+  QTest::keyClick(text().richeditPlain, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(text().richeditPlain->textCursor().position(), 17);
 }

@@ -4,6 +4,8 @@
 #include "platform/fonts.h"
 #include "viewers/hexedit/hex_text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -45,7 +47,20 @@ int typedByte(const QString& text) {
 } // namespace
 
 THexEditor::THexEditor(QWidget* parent) : QAbstractScrollArea(parent) {
+  // A screen reader meets an editable text named "Hex editor", not a nameless filler; the
+  // caret's offset and byte are its description.
+  static const bool factory = [] {
+    QAccessible::installFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
+      if (key == QLatin1String("THexEditor"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+      return nullptr;
+    });
+    return true;
+  }();
+  Q_UNUSED(factory);
   setObjectName(QStringLiteral("hexedit"));
+  setAccessibleName(QStringLiteral("Hex editor"));
+  connect(this, &THexEditor::cursorMoved, this, [this] { describeCaret(); });
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -176,6 +191,22 @@ QString THexEditor::fileName() const {
 }
 
 // ---- caret and selection
+
+QString THexEditor::caretText() const {
+  QString text = QStringLiteral("Offset 0x") + offsetText(cursor_, 1);
+  if (cursor_ < dataSize()) {
+    std::uint8_t b = 0;
+    const_cast<PieceTable&>(doc_.data()).read(static_cast<std::uint64_t>(cursor_), &b, 1);
+    text += QStringLiteral(", byte ") + offsetText(b, 2);
+  }
+  return text;
+}
+
+void THexEditor::describeCaret() {
+  setAccessibleDescription(caretText());
+  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
+}
 
 void THexEditor::setActiveColumn(Column c) {
   column_ = c;
