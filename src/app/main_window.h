@@ -168,6 +168,9 @@ public:
   void SaveAsClick();
   // The Edit commands' enabled states, asked of the slot that serves each.
   void updateEditActions();
+  // Typed edits not yet saved: asks "Save changes to FILE?" before they are left. False: the
+  // user cancelled (or the save failed): the file stays in front.
+  bool confirmLeave();
 
   // History
   void LoadHistory();
@@ -245,6 +248,10 @@ private:
   std::unique_ptr<ContentHost> contentHost_;
   std::vector<ContentSlot*> slots_;
   ContentSlot* frontSlot_ = nullptr; // serves the Edit commands (ViewerKind's viewer)
+
+  // The modified mark: "*" before the shown file's name in the caption, "Modified" in panel 7.
+  void showModifiedMark();
+  QString shownPath_; // the path of the caption
 };
 
 } // namespace quintex

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/content_host.h"
+#include "app/status_panels.h"
 #include "archive/archive_slot.h"
 #include "platform/dialogs.h"
 #include "platform/wait_cursor.h"
@@ -71,6 +72,36 @@ void TForm1::updateEditActions() {
     const ContentSlot* slot = slotFor(c);
     contentHost_->setCommandEnabled(c, slot && slot->enabled(c));
   }
+  showModifiedMark();
+}
+
+bool TForm1::confirmLeave() {
+  for (ContentSlot* slot : slots_) {
+    if (!slot->isModified()) continue;
+    const QString file = slot->modifiedFile();
+    switch (dialogs::askYesNoCancel(this, QStringLiteral("Quintex"),
+                                    QStringLiteral("Save changes to %1?").arg(file))) {
+    case dialogs::Answer::Yes:
+      if (!slot->saveModified() || slot->isModified()) return false;
+      break;
+    case dialogs::Answer::No:
+      slot->discardModified();
+      break;
+    case dialogs::Answer::Cancel:
+      return false;
+    }
+  }
+  updateEditActions();
+  return true;
+}
+
+void TForm1::showModifiedMark() {
+  const bool modified = frontSlot_ && frontSlot_->isModified();
+  if (!shownPath_.isEmpty())
+    setWindowTitle(BaseCaption + QStringLiteral(" - ") + (modified ? QStringLiteral("*") : QString()) +
+                   shownPath_);
+  const QString mark = modified ? QStringLiteral("Modified") : QString();
+  if (StatusBar1->panelText(7) != mark) SetStatusPanel(7, mark);
 }
 
 void TForm1::ShowAsText() { textSlot->showText(CurrentFile, Utf8Decoding); }
@@ -92,6 +123,11 @@ void TForm1::ListView1ColumnClick(int column) { archiveSlot->columnClick(column)
 void TForm1::bextractClick() { archiveSlot->extract(); }
 
 void TForm1::utf8Click() {
+  // Reading the file again would drop the edits.
+  if (!confirmLeave()) {
+    contentHost_->setCommandChecked(SlotCommand::Utf8, Utf8Decoding);
+    return;
+  }
   Utf8Decoding = !Utf8Decoding;
   contentHost_->setCommandChecked(SlotCommand::Utf8, Utf8Decoding);
   // Shown again directly: no history entry, the display mode is not consulted.
@@ -115,7 +151,9 @@ void TForm1::SaveafileasHEXmode1Click() {
   }
   // The dialog opens in the shown file's folder and keeps the name chosen last.
   const QString initial =
-      QFileInfo(CurrentFile).path() + "/" + QFileInfo(LastHexDumpName).fileName();
+      QFileInfo(CurrentFile).path() + "/" +
+      (LastHexDumpName.isEmpty() ? QFileInfo(CurrentFile).fileName() + QStringLiteral(".txt")
+                                 : QFileInfo(LastHexDumpName).fileName());
   const QString target = dialogs::saveFileName(this, QStringLiteral("Save as In hex mode"), initial,
                                                QStringLiteral("All(*.txt)"), QStringLiteral("txt"));
   if (target.isEmpty()) return;

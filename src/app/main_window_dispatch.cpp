@@ -4,6 +4,8 @@
 
 #include "app/status_panels.h"
 #include "archive/archive_slot.h"
+#include "browser/folder_browser.h"
+#include "browser/folder_list_model.h"
 #include "viewers/dispatch_table.h"
 
 #include <QAction>
@@ -38,6 +40,14 @@ void TForm1::applyViewerCommandsDisabled() {
 void TForm1::ShowCurrentFile() {
   if (CurrentFile.isEmpty()) return;
   applyViewerCommandsDisabled();
+  // A folder is never opened as a file, in any mode: an empty text view with the folder's
+  // status, and no history entry.
+  if (QFileInfo(CurrentFile).isDir()) {
+    LastEntry = QStringLiteral("ShowAsText");
+    ShowAsText();
+    updateEditActions();
+    return;
+  }
   // An error a viewer does not catch leaves here: it is shown, and the history keeps no entry.
   switch (DisplayMode) {
   case quintex::DisplayMode::Normal:
@@ -79,6 +89,7 @@ void TForm1::ShowByExtension() {
 }
 
 void TForm1::OpenFile(const QString& path) {
+  if (!confirmLeave()) return;
   const int slash = path.lastIndexOf('/');
   SetTreePath(slash <= 0 ? QStringLiteral("/") : path.left(slash + 1));
   CurrentFile = path;
@@ -88,6 +99,14 @@ void TForm1::OpenFile(const QString& path) {
 void TForm1::listChange() {
   const QString path = ListSelectedPath();
   if (path.isEmpty() || path == LastListPath) return;
+  if (!confirmLeave()) {
+    // The file with the edits stays in front, and selected where the list shows it.
+    const QFileInfo shown(LastListPath);
+    Browser->selectRowQuietly(shown.path() == QFileInfo(path).path()
+                                  ? Browser->listModel->rowOf(shown.fileName())
+                                  : -1);
+    return;
+  }
   LastListPath = path;
   CurrentFile = path;
   const ArchiveSlot::FocusStays focusStays(*archiveSlot); // stepping through the list
@@ -99,6 +118,7 @@ void TForm1::slistSelectItem() {
   if (selected.isEmpty()) return;
   const QString path = selected.first()->text(0);
   if (path == LastListPath) return;
+  if (!confirmLeave()) return;
   LastListPath = path;
   CurrentFile = path;
   const ArchiveSlot::FocusStays focusStays(*archiveSlot); // stepping through the results
@@ -110,6 +130,11 @@ void TForm1::slistSelectItem() {
 
 void TForm1::SetDisplayMode(int mode) {
   QToolButton* buttons[] = {bnormal, bascii, bhex};
+  if (!CurrentFile.isEmpty() && static_cast<int>(DisplayMode) != mode && !confirmLeave()) {
+    buttons[static_cast<int>(DisplayMode)]->setChecked(true);
+    Menu.modeItems()[static_cast<int>(DisplayMode)]->setChecked(true);
+    return;
+  }
   buttons[mode]->setChecked(true);
   Menu.modeItems()[mode]->setChecked(true);
   DisplayMode = static_cast<quintex::DisplayMode>(mode);
@@ -127,7 +152,7 @@ void TForm1::ShowFileStatus(const QString& path) {
   SetStatusPanel(0, path);
   const QFileInfo info(path);
   const bool found = info.exists();
-  const qint64 size = found ? info.size() : 0;
+  const qint64 size = found && !info.isDir() ? info.size() : 0;
   SetStatusPanel(1, QString::number(size) + QStringLiteral("Bytes"));
   QString when;
   if (found) {
@@ -142,7 +167,9 @@ void TForm1::ShowFileStatus(const QString& path) {
   }
   SetStatusPanel(2, when);
   for (int i = 3; i <= 5; ++i) StatusBar1->setPanelTextOnly(i, {});
+  shownPath_ = path;
   setWindowTitle(BaseCaption + QStringLiteral(" - ") + path);
+  showModifiedMark();
 }
 
 void TForm1::stopClick() {

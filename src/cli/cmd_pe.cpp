@@ -1,4 +1,5 @@
 #include "cli/output.h"
+#include "platform/safe_file.h"
 #include "viewers/pe_report.h"
 
 #include <cstdio>
@@ -12,6 +13,10 @@ int runPeReport(std::span<char*> args) {
   if (args.size() != 1) {
     std::fputs("usage: quintex-tool pe FILE\n", stderr);
     return kUsage;
+  }
+  if (isSpecialFile(args[0])) {
+    std::fprintf(stderr, "%s\n", notRegularFileMessage(args[0]).c_str());
+    return kFailed;
   }
   // Names from the file are values of TAB-separated lines: a TAB or line end inside one must
   // not split the line.

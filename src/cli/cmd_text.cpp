@@ -1,6 +1,7 @@
 // quintex-tool text [--utf8] FILE: the text the text view shows for FILE.
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "platform/safe_file.h"
 #include "viewers/text_file.h"
 
 #include <cstdio>
@@ -23,6 +24,10 @@ int runText(std::span<char*> args) {
   if (files != 1) {
     std::fputs("usage: quintex-tool text [--utf8] FILE\n", stderr);
     return kUsage;
+  }
+  if (isSpecialFile(file)) {
+    std::fprintf(stderr, "%s\n", notRegularFileMessage(file).c_str());
+    return kFailed;
   }
   const auto content = utf8 ? readUtf8Lines(file, kNoLimit) : readTextFile(file, kNoLimit);
   if (!content) {

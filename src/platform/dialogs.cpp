@@ -26,6 +26,19 @@ bool askYesNo(QWidget* parent, const QString& caption, const QString& text) {
          QMessageBox::Yes;
 }
 
+Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text) {
+  if (overrides().askYesNoCancel) return overrides().askYesNoCancel(caption, text);
+  switch (QMessageBox::question(parent, caption, text,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+  case QMessageBox::Yes:
+    return Answer::Yes;
+  case QMessageBox::No:
+    return Answer::No;
+  default:
+    return Answer::Cancel;
+  }
+}
+
 QString saveFileName(QWidget* parent, const QString& caption, const QString& initialPath,
                      const QString& filter, const QString& defaultSuffix) {
   if (overrides().saveFileName) return overrides().saveFileName(caption, initialPath, filter);

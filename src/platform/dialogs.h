@@ -14,6 +14,9 @@ namespace quintex::dialogs {
 void information(QWidget* parent, const QString& caption, const QString& text);
 // Yes / No question; true for Yes.
 bool askYesNo(QWidget* parent, const QString& caption, const QString& text);
+// Yes / No / Cancel question.
+enum class Answer { Yes, No, Cancel };
+Answer askYesNoCancel(QWidget* parent, const QString& caption, const QString& text);
 // A save dialog; the chosen path, or empty when cancelled. `filter` in Qt's form
 // ("All(*.*)"), `defaultSuffix` without a dot (may be empty).
 QString saveFileName(QWidget* parent, const QString& caption, const QString& initialPath,
@@ -43,6 +46,7 @@ struct Overrides {
                                        const QString& defaultText)>
       askText;
   std::function<std::optional<QString>(const QString& caption, const QString& prompt)> askPassword;
+  std::function<Answer(const QString& caption, const QString& text)> askYesNoCancel;
 };
 // Tests install replacements; a member left empty keeps the real dialog.
 void setOverrides(Overrides o);

@@ -38,6 +38,13 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+int writeRefusal(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (!(st.st_mode & S_IWUSR)) return EACCES;
+  return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
 std::string resolveLinks(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -62,11 +69,15 @@ SafeFileWriter::SafeFileWriter(const std::string& requested) : path_(resolveLink
   struct stat old;
   const bool exists = ::stat(path_.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) fail(path_, EISDIR);
+  // The rename below would replace a file its owner made read-only; refuse as a write would.
+  if (const int err = exists ? writeRefusal(path_) : 0) fail(path_, err);
 
   if (access(folder.c_str(), W_OK) != 0) {
-    // No new file can be made here: the only way left is to rewrite the file itself.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // No new file can be made here: the only way left is to rewrite the file itself. It is
+    // cut to the new length only once the new bytes are all written.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) fail(path_, errno);
+    inPlace_ = true;
     return;
   }
   const auto slash = path_.rfind('/');
@@ -105,7 +116,8 @@ void SafeFileWriter::write(std::string_view data) {
 
 void SafeFileWriter::commit() {
   if (fd_ < 0) fail(path_, EBADF);
-  if (reserved_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) fail(path_, errno);
+  if ((reserved_ || inPlace_) && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+    fail(path_, errno);
   if (!tmpPath_.empty() && fsync(fd_) != 0) fail(path_, errno);
   const int fd = fd_;
   fd_ = -1;
@@ -113,6 +125,22 @@ void SafeFileWriter::commit() {
   if (tmpPath_.empty()) return;
   if (::rename(tmpPath_.c_str(), path_.c_str()) != 0) fail(path_, errno);
   tmpPath_.clear();
+}
+
+bool isSpecialFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+std::string notRegularFileMessage(const std::string& path) {
+  return "Not a regular file: " + path;
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {

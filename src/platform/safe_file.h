@@ -16,9 +16,15 @@ public:
 
 // Writes `data` to `path` through a temporary file in the same folder that is then renamed
 // over the old file. A symbolic link is resolved first so the link survives and its target
-// gets the new content; the new file keeps the old one's permission bits. When the folder is
-// not writable (but the file is) the file is rewritten in place. Throws FileWriteError.
+// gets the new content; the new file keeps the old one's permission bits. A file its user may
+// not write is refused. When the folder is not writable (but the file is) the file is
+// rewritten in place and cut to its new length at the end. Throws FileWriteError.
 void writeFileSafely(const std::string& path, std::string_view data);
+
+// Why an existing file may not be replaced: 0 when it may (or does not exist), else the
+// error number. A file without its owner's write bit counts as read-only for everyone, root
+// included, as the read-only attribute does.
+int writeRefusal(const std::string& path);
 
 // The file a path finally names, following symbolic links (dangling ones too: their target is
 // what a write creates).
@@ -48,7 +54,23 @@ private:
   int fd_ = -1;
   std::uint64_t written_ = 0;
   bool reserved_ = false;
+  bool inPlace_ = false;
 };
+
+// Whether `path` names something other than a regular file or a folder (a pipe, a device, a
+// socket): reading one may never end, so the viewers refuse it.
+bool isSpecialFile(const std::string& path);
+// The message for such a file: "Not a regular file: PATH".
+std::string notRegularFileMessage(const std::string& path);
+
+// What tells whether another program changed a file: its identity, size and modification time.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// nullopt when the file cannot be examined.
+std::optional<FileStamp> fileStamp(const std::string& path);
 
 // Reads a whole small file; nullopt when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path);

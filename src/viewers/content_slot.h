@@ -82,6 +82,13 @@ public:
   virtual bool enabled(SlotCommand) const { return false; }
   virtual bool owns(SlotCommand) const { return false; }
   virtual void run(SlotCommand) {}
+  // Typed edits not yet saved, of the file modifiedFile(): the window asks before they are
+  // left. saveModified() saves them (false when nothing was written: the user declined or
+  // the error was shown); discardModified() gives them up.
+  virtual bool isModified() const { return false; }
+  virtual QString modifiedFile() const { return {}; }
+  virtual bool saveModified() { return false; }
+  virtual void discardModified() {}
   // A close of the window while this slot runs a nested message pump: it stops its work and
   // closes the window itself when that returns (true), or lets the close go on (false).
   virtual bool holdClose() { return false; }

@@ -2,6 +2,7 @@
 
 #include "platform/safe_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -65,25 +66,42 @@ struct Source {
   }
 };
 
-// Opens the source as a readable file; a folder does not count as one.
-bool openSource(const std::string& path, Source& src) {
-  src.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (src.fd < 0) return false;
-  if (::fstat(src.fd, &src.st) != 0 || S_ISDIR(src.st.st_mode)) return false;
-  if (S_ISREG(src.st.st_mode)) ::posix_fadvise(src.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return true;
+// Opens the source; only a regular file is dumped (a pipe or a device may never end).
+HexDumpResult openSource(const std::string& path, Source& src) {
+  src.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (src.fd < 0 || ::fstat(src.fd, &src.st) != 0 || S_ISDIR(src.st.st_mode))
+    return {HexDumpStatus::SourceNotOpened, {}};
+  if (!S_ISREG(src.st.st_mode))
+    return {HexDumpStatus::Failed, notRegularFileMessage(path)};
+  ::posix_fadvise(src.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return {};
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+HexDumpResult targetIsSource(const std::string& dstName) {
+  return {HexDumpStatus::Failed,
+          "Cannot write \"" + dstName + "\": it is the file being dumped"};
+}
+
+// Dumps the size the source had when opened: a file that grows meanwhile gives its old
+// length, one that shrinks is an error (its dump would be silently short).
 template <typename Sink>
 HexDumpResult dump(const std::string& srcPath, Source& src, Sink&& sink) {
   auto in = std::make_unique<std::uint8_t[]>(kBlock);
   auto out = std::make_unique<char[]>(kBlock / kRow * kRowText);
+  std::uint64_t left = static_cast<std::uint64_t>(src.st.st_size);
   try {
-    for (;;) {
-      const std::size_t n = readBlock(src.fd, in.get(), kBlock);
-      if (n == 0) break;
+    while (left > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
+      const std::size_t n = readBlock(src.fd, in.get(), want);
+      if (n < want)
+        return {HexDumpStatus::Failed,
+                "Cannot read \"" + srcPath + "\": the file was shortened while it was dumped"};
       sink(std::string_view(out.get(), formatHexDump(in.get(), n, out.get())));
-      if (n < kBlock) break;
+      left -= n;
     }
   } catch (const ReadError& e) {
     return {HexDumpStatus::Failed, "Cannot read \"" + srcPath + "\": " + std::strerror(e.err())};
@@ -120,11 +138,14 @@ std::size_t formatHexDump(const std::uint8_t* in, std::size_t n, char* out) {
 
 HexDumpResult WriteHexDump(const std::string& srcPath, const std::string& dstPath) {
   Source src;
-  if (!openSource(srcPath, src)) return {HexDumpStatus::SourceNotOpened, {}};
+  if (HexDumpResult r = openSource(srcPath, src); r.status != HexDumpStatus::Ok) return r;
+  // Writing the dump over its own source would destroy the bytes still to be read.
+  struct stat dst;
+  if (::stat(resolveLinks(dstPath).c_str(), &dst) == 0 && sameFile(dst, src.st))
+    return targetIsSource(dstPath);
   try {
     SafeFileWriter writer(dstPath);
-    if (S_ISREG(src.st.st_mode))
-      writer.reserve(hexDumpSize(static_cast<std::uint64_t>(src.st.st_size)));
+    writer.reserve(hexDumpSize(static_cast<std::uint64_t>(src.st.st_size)));
     HexDumpResult r = dump(srcPath, src, [&](std::string_view text) { writer.write(text); });
     if (r.status == HexDumpStatus::Ok) writer.commit();
     return r;
@@ -135,7 +156,9 @@ HexDumpResult WriteHexDump(const std::string& srcPath, const std::string& dstPat
 
 HexDumpResult WriteHexDumpToFd(const std::string& srcPath, int dstFd, const std::string& dstName) {
   Source src;
-  if (!openSource(srcPath, src)) return {HexDumpStatus::SourceNotOpened, {}};
+  if (HexDumpResult r = openSource(srcPath, src); r.status != HexDumpStatus::Ok) return r;
+  struct stat dst;
+  if (::fstat(dstFd, &dst) == 0 && sameFile(dst, src.st)) return targetIsSource(dstName);
   return dump(srcPath, src, [&](std::string_view text) {
     while (!text.empty()) {
       const ssize_t n = ::write(dstFd, text.data(), text.size());

@@ -1,10 +1,12 @@
 #pragma once
 // The hex slot: every file in the hex editor (the Hex display mode), with its Edit commands,
 // Save and Save As.
+#include "platform/safe_file.h"
 #include "viewers/content_slot.h"
 
 #include <QObject>
 
+class QFileSystemWatcher;
 class THexEditor;
 
 namespace quintex {
@@ -19,6 +21,10 @@ public:
   // Redo follows the hex view whatever is in front.
   bool owns(SlotCommand command) const override { return command == SlotCommand::Redo; }
   void run(SlotCommand command) override;
+  bool isModified() const override;
+  QString modifiedFile() const override;
+  bool saveModified() override;
+  void discardModified() override;
 
   // A file that cannot be read throws; the slot in front stays.
   void show(const QString& path);
@@ -26,7 +32,18 @@ public:
   THexEditor* hexedit = nullptr;
 
 private:
+  // False when nothing was written (the user declined).
+  bool save();
+  // The caret's offset in status panel 4.
+  void showCaret();
+  bool mayOverwrite();
+  void rememberDiskState();
+  void fileChangedOnDisk(const QString& path);
+
   SlotHost& host_;
+  std::optional<FileStamp> stamp_; // the file as loaded or saved
+  QString lastSaveAsName_;
+  QFileSystemWatcher* watcher_ = nullptr;
 };
 
 } // namespace quintex

@@ -16,11 +16,12 @@
 #include "platform/byte_view.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <optional>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ const std::string kDashes(89, '-');
 constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 constexpr std::uint64_t kPe32HeaderSize = 224;
 constexpr std::uint64_t kPe32PlusHeaderSize = 240;
+constexpr std::uint64_t kMaxName = 4096;
 
 // Upper-case hex with at least `width` digits; a wider value keeps all of its digits.
 std::string hex(std::uint64_t v, int width) {
@@ -54,21 +56,26 @@ public:
   std::vector<std::string> build(const std::string& path);
 
 private:
-  // The file position of an RVA: through the first section whose raw data span holds it.
+  // The file position of an RVA: through the first section (in table order) whose raw data
+  // span holds it. The spans are kept as disjoint pieces, each owned by that first section,
+  // so a lookup is a binary search however many sections overlap.
   std::optional<std::uint64_t> map(std::uint64_t rva) const {
-    for (const Section& s : sections_) {
-      if (s.virtualAddress <= rva && rva < std::uint64_t{s.virtualAddress} + s.rawSize)
-        return rva - s.virtualAddress + s.rawOffset;
-    }
-    return std::nullopt;
+    auto it = pieces_.upper_bound(rva);
+    if (it == pieces_.begin()) return std::nullopt;
+    --it;
+    if (rva >= it->second.end) return std::nullopt;
+    const Section& s = sections_[it->second.section];
+    return rva - s.virtualAddress + s.rawOffset;
   }
+  void addSpan(std::size_t section);
 
   std::string text(std::string_view bytes) const {
     std::string utf8 = cp::cp1252ToUtf8(bytes);
     return filter_ ? filter_(utf8) : utf8;
   }
   // The zero-ended name at a file position; empty when the position is outside the file.
-  std::string textAt(std::uint64_t pos) const { return text(v_.cstring(pos)); }
+  // A name longer than any real one is cut: a crafted file could repeat megabytes of it.
+  std::string textAt(std::uint64_t pos) const { return text(v_.cstring(pos, kMaxName)); }
   std::string textAtRva(std::uint64_t rva) const {
     const auto pos = map(rva);
     return pos ? textAt(*pos) : std::string();
@@ -77,7 +84,13 @@ private:
   std::uint32_t d32(std::uint64_t off) const { return v_.u32(off).value_or(0); }
   std::uint16_t d16(std::uint64_t off) const { return v_.u16(off).value_or(0); }
 
-  void add(std::string line) { lines_.push_back(std::move(line)); }
+  // The report stops at kMaxReport bytes: tables that point at each other can make its size
+  // grow with the square of the file's.
+  void add(std::string line) {
+    reportBytes_ += line.size() + 1;
+    if (reportBytes_ > kMaxReport) throw ReportCut{};
+    lines_.push_back(std::move(line));
+  }
   void heading(const char* lead, const char* title) {
     add(lead);
     add(title);
@@ -93,11 +106,41 @@ private:
   void imports(std::uint64_t dir, bool plus);
   void thunks(std::uint32_t rva, bool plus);
 
+  struct Piece {
+    std::uint64_t end;
+    std::size_t section;
+  };
+  struct ReportCut {};
+
   ByteView v_;
   PeTextFilter filter_;
   std::vector<Section> sections_;
+  std::map<std::uint64_t, Piece> pieces_;         // start -> piece of the first section there
+  std::map<std::uint64_t, std::uint64_t> covered_; // start -> end, merged union of the spans
   std::vector<std::string> lines_;
+  std::uint64_t reportBytes_ = 0;
 };
+
+// Adds the parts of a section's span that no earlier section holds. The union of the spans is
+// kept merged, so each insertion visits a covered range once before it merges away.
+void ReportBuilder::addSpan(std::size_t index) {
+  const Section& s = sections_[index];
+  std::uint64_t a = s.virtualAddress;
+  const std::uint64_t b = std::uint64_t{s.virtualAddress} + s.rawSize;
+  if (a >= b) return;
+  auto it = covered_.upper_bound(a);
+  if (it != covered_.begin() && std::prev(it)->second >= a) --it;
+  std::uint64_t lo = a, hi = b;
+  while (it != covered_.end() && it->first <= b) {
+    if (a < it->first) pieces_[a] = Piece{it->first, index};
+    a = std::max(a, it->second);
+    lo = std::min(lo, it->first);
+    hi = std::max(hi, it->second);
+    it = covered_.erase(it);
+  }
+  if (a < b) pieces_[a] = Piece{b, index};
+  covered_[lo] = hi;
+}
 
 std::vector<std::string> ReportBuilder::build(const std::string& path) {
   if (v_.size() == 0) return {std::string(kPeLoadFailed)};
@@ -116,15 +159,19 @@ std::vector<std::string> ReportBuilder::build(const std::string& path) {
   const bool plus = *magic == kMagicPe32Plus;
   if (!v_.contains(oh, plus ? kPe32PlusHeaderSize : kPe32HeaderSize)) return notPe();
 
-  add("PE FORMAT FILE INFOMATION OF " + (filter_ ? filter_(path) : path));
-  add(kDashes);
-  fileHeader(fh);
-  optionalHeader(oh, plus);
-  sectionTable(oh + d16(fh + 16), d16(fh + 2));
-  const std::uint64_t dir = oh + (plus ? 112 : 96);
-  dataDirectory(dir);
-  exports(dir);
-  imports(dir + 8, plus);
+  try {
+    add("PE FORMAT FILE INFOMATION OF " + (filter_ ? filter_(path) : path));
+    add(kDashes);
+    fileHeader(fh);
+    optionalHeader(oh, plus);
+    sectionTable(oh + d16(fh + 16), d16(fh + 2));
+    const std::uint64_t dir = oh + (plus ? 112 : 96);
+    dataDirectory(dir);
+    exports(dir);
+    imports(dir + 8, plus);
+  } catch (const ReportCut&) {
+    lines_.push_back(std::string(kPeReportCut));
+  }
   return std::move(lines_);
 }
 
@@ -167,6 +214,7 @@ void ReportBuilder::sectionTable(std::uint64_t first, std::uint16_t count) {
     s.rawOffset = d32(pos + 20);
     s.characteristics = d32(pos + 36);
     sections_.push_back(s);
+    addSpan(sections_.size() - 1);
     add(text(s.name) + "\t\t" + hex8(s.virtualAddress) + "\t" + hex8(s.virtualSize) + "\t" +
         hex8(s.rawOffset) + "\t" + hex8(s.rawSize) + "\t" + hex8(s.characteristics) + "\t");
   }
@@ -303,36 +351,30 @@ void ReportBuilder::thunks(std::uint32_t rva, bool plus) {
   }
 }
 
-// A read-only private mapping of a whole file, released with the object.
-class MappedFile {
-public:
-  explicit MappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p =
-          ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const std::uint8_t*>(p);
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
+// The file's bytes, read (not mapped: a file shortened by another program while mapped would
+// kill the process on the next access). Only a regular file is read; the open does not wait
+// for a pipe's writer.
+std::optional<std::vector<std::uint8_t>> readWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> out;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    // A file that shrank meanwhile is reported on what could be read.
+    bytes.resize(got);
+    if (got > 0) out = std::move(bytes);
   }
-  ~MappedFile() {
-    if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  bool ok() const { return data_ != nullptr; }
-  std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-
-private:
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-};
+  ::close(fd);
+  return out;
+}
 
 } // namespace
 
@@ -342,9 +384,9 @@ std::vector<std::string> BuildPeReport(std::span<const std::uint8_t> image, cons
 }
 
 std::vector<std::string> BuildPeReport(const std::string& path, PeTextFilter filter) {
-  const MappedFile file(path);
-  if (!file.ok()) return {std::string(kPeLoadFailed)};
-  return BuildPeReport(file.bytes(), path, filter);
+  const auto bytes = readWhole(path);
+  if (!bytes) return {std::string(kPeLoadFailed)};
+  return BuildPeReport(std::span<const std::uint8_t>(*bytes), path, filter);
 }
 
 bool isPeReportFailure(const std::vector<std::string>& report) {

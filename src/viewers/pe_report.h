@@ -13,6 +13,9 @@ namespace quintex::viewers {
 
 inline constexpr std::string_view kPeLoadFailed = "Failed to load file!";
 inline constexpr std::string_view kPeNotPe = "The file is not a PE file!";
+// The last line of a report stopped at kMaxReport bytes.
+inline constexpr std::string_view kPeReportCut = "Report cut: too large";
+inline constexpr std::uint64_t kMaxReport = 64ull << 20;
 
 // Applied to every text taken from the file (section, DLL and function names, already
 // decoded to UTF-8) and to the path in the first line; the command-line tool escapes TABs,
@@ -20,7 +23,7 @@ inline constexpr std::string_view kPeNotPe = "The file is not a PE file!";
 using PeTextFilter = std::string (*)(std::string_view utf8);
 
 // The report's lines, without line ends, in UTF-8; names in the file are read as
-// Windows-1252. A file that cannot be mapped (missing, unreadable, empty) gives the single
+// Windows-1252. A file that cannot be read (missing, unreadable, empty, not a regular file) gives the single
 // line kPeLoadFailed, a file that is not a PE file the single line kPeNotPe.
 std::vector<std::string> BuildPeReport(const std::string& path, PeTextFilter filter = nullptr);
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quintex {
 namespace {
@@ -13,10 +16,21 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Reads up to `limit` bytes; `*cut` tells whether the file had more.
+// Reads up to `limit` bytes; `*cut` tells whether the file had more. Only a regular file is
+// read: a pipe or a device may never end (the open does not wait for a pipe's writer).
 std::optional<std::string> readUpTo(const std::string& path, std::uint64_t limit, bool* cut) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::unique_ptr<std::FILE, FileCloser> f(::fdopen(fd, "rb"));
+  if (!f) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string data;
   // One allocation of the right size: growing a large buffer copies it again and again.
   if (std::fseek(f.get(), 0, SEEK_END) == 0) {
@@ -146,6 +160,76 @@ bool decodeUtf8(std::string_view s, std::u16string& out) {
   return bad;
 }
 
+
+bool startsWith(const std::string& d, std::string_view mark) {
+  return d.size() >= mark.size() && std::string_view(d).substr(0, mark.size()) == mark;
+}
+
+// The byte-order mark that starts the data, if any; `*length` receives its length.
+std::optional<TextEncoding> byteOrderMark(const std::string& d, std::size_t* length) {
+  if (startsWith(d, "\xEF\xBB\xBF")) {
+    *length = 3;
+    return TextEncoding::Utf8Bom;
+  }
+  *length = 2;
+  if (startsWith(d, "\xFF\xFE")) return TextEncoding::Utf16Le;
+  if (startsWith(d, "\xFE\xFF")) return TextEncoding::Utf16Be;
+  return std::nullopt;
+}
+
+// UTF-16 units after the mark, up to the end or the first 0000 unit (an odd last byte
+// dropped, a lone surrogate as U+FFFD).
+void decodeUtf16(std::string_view d, bool bigEndian, TextContent& c) {
+  const std::size_t units = d.size() / 2;
+  if (d.size() % 2 != 0) c.whole = false;
+  c.text.reserve(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    const auto a = static_cast<unsigned char>(d[2 * i]);
+    const auto b = static_cast<unsigned char>(d[2 * i + 1]);
+    const char16_t u = static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    if (u == 0) {
+      c.whole = false;
+      c.zeroAt = 2 + 2 * i;
+      break;
+    }
+    c.text.push_back(u);
+  }
+  if (repairSurrogates(c.text)) c.whole = false;
+}
+
+// Length of the data without an incomplete UTF-8 sequence at its end (a read cut at the
+// size limit may end inside a character).
+std::size_t withoutCutSequence(std::string_view d) {
+  std::size_t back = 0;
+  while (back < 3 && back < d.size() &&
+         (static_cast<unsigned char>(d[d.size() - 1 - back]) & 0xC0) == 0x80)
+    ++back;
+  if (back < d.size()) {
+    const auto lead = static_cast<unsigned char>(d[d.size() - 1 - back]);
+    const std::size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (need > back) return d.size() - 1 - back;
+  }
+  return d.size();
+}
+
+// Decodes what follows a mark (or the whole data) in `encoding`; UTF-8 never stops at a zero.
+void decodeAs(std::string_view d, TextEncoding encoding, TextContent& c) {
+  c.encoding = encoding;
+  switch (encoding) {
+  case TextEncoding::Utf16Le:
+  case TextEncoding::Utf16Be:
+    decodeUtf16(d, encoding == TextEncoding::Utf16Be, c);
+    break;
+  case TextEncoding::Utf8:
+  case TextEncoding::Utf8Bom:
+    if (decodeUtf8(d, c.text)) c.whole = false;
+    break;
+  case TextEncoding::Cp1252:
+    c.text = cp::cp1252ToUtf16(d);
+    break;
+  }
+}
+
 } // namespace
 
 std::optional<TextContent> readTextFile(const std::string& path, std::uint64_t limit) {
@@ -155,30 +239,37 @@ std::optional<TextContent> readTextFile(const std::string& path, std::uint64_t l
   TextContent c;
   c.truncatedAtLimit = cut;
   c.whole = !cut;
-  if (data->size() >= 2 && static_cast<unsigned char>((*data)[0]) == 0xFF &&
-      static_cast<unsigned char>((*data)[1]) == 0xFE) {
-    c.encoding = TextEncoding::Utf16Le;
-    const std::size_t units = (data->size() - 2) / 2;
-    if ((data->size() - 2) % 2 != 0) c.whole = false;
-    c.text.reserve(units);
-    for (std::size_t i = 0; i < units; ++i) {
-      const char16_t u = static_cast<char16_t>(static_cast<unsigned char>((*data)[2 + 2 * i]) |
-                                               static_cast<unsigned char>((*data)[3 + 2 * i]) << 8);
-      if (u == 0) {
-        c.whole = false;
-        break;
-      }
-      c.text.push_back(u);
-    }
-    if (repairSurrogates(c.text)) c.whole = false;
-  } else {
-    c.encoding = TextEncoding::Cp1252;
-    const auto zero = data->find('\0');
-    if (zero != std::string::npos) {
-      data->resize(zero);
+  std::size_t markLength = 0;
+  if (const auto mark = byteOrderMark(*data, &markLength); mark && *mark != TextEncoding::Utf8Bom) {
+    decodeAs(std::string_view(*data).substr(markLength), *mark, c);
+  } else if (mark) {
+    std::string_view d = std::string_view(*data).substr(markLength);
+    if (const auto zero = d.find('\0'); zero != std::string::npos) {
+      d = d.substr(0, zero);
       c.whole = false;
+      c.zeroAt = markLength + zero;
     }
-    c.text = cp::cp1252ToUtf16(*data);
+    decodeAs(d, *mark, c);
+  } else {
+    // A zero byte ends the text, whatever the encoding.
+    std::string_view d(*data);
+    const auto zero = d.find('\0');
+    if (zero != std::string::npos) {
+      d = d.substr(0, zero);
+      c.whole = false;
+      c.zeroAt = zero;
+    }
+    // A Linux desktop writes UTF-8: bytes that are valid UTF-8 are read so, others as
+    // Windows-1252 (which every byte sequence is).
+    const std::string_view checked = cut ? d.substr(0, withoutCutSequence(d)) : d;
+    std::u16string probe;
+    if (!decodeUtf8(checked, probe)) {
+      c.encoding = TextEncoding::Utf8;
+      c.text = std::move(probe);
+    } else {
+      c.encoding = TextEncoding::Cp1252;
+      c.text = cp::cp1252ToUtf16(d);
+    }
   }
   c.lineEnd = firstLineEnd(c.text);
   normaliseLineEnds(c.text);
@@ -190,10 +281,15 @@ std::optional<TextContent> readUtf8Lines(const std::string& path, std::uint64_t 
   auto data = readUpTo(path, limit, &cut);
   if (!data) return std::nullopt;
   TextContent c;
-  c.encoding = TextEncoding::Utf8;
   c.truncatedAtLimit = cut;
-  const bool bad = decodeUtf8(*data, c.text);
-  c.whole = !cut && !bad;
+  c.whole = !cut;
+  // A byte-order mark says what the file is even when UTF-8 is asked for.
+  std::size_t markLength = 0;
+  const auto mark = byteOrderMark(*data, &markLength);
+  if (mark)
+    decodeAs(std::string_view(*data).substr(markLength), *mark, c);
+  else
+    decodeAs(*data, TextEncoding::Utf8, c);
   c.lineEnd = firstLineEnd(c.text);
   normaliseLineEnds(c.text);
   if (!c.text.empty() && c.text.back() != u'\n') c.text.push_back(u'\n');
@@ -208,16 +304,20 @@ std::optional<std::string> encodeText(std::u16string_view text, TextEncoding enc
   std::string out;
   switch (encoding) {
   case TextEncoding::Utf16Le:
+  case TextEncoding::Utf16Be: {
+    const bool be = encoding == TextEncoding::Utf16Be;
     out.reserve(2 + text.size() * 2);
-    out += "\xFF\xFE";
+    out += be ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t ch : text) {
       for (char16_t u : ch == u'\n' ? eol : std::u16string_view(&ch, 1)) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
+        out.push_back(static_cast<char>(be ? u >> 8 : u & 0xFF));
+        out.push_back(static_cast<char>(be ? u & 0xFF : u >> 8));
       }
     }
     return out;
-  case TextEncoding::Utf8: {
+  }
+  case TextEncoding::Utf8:
+  case TextEncoding::Utf8Bom: {
     std::u16string withEnds;
     withEnds.reserve(text.size());
     for (char16_t ch : text) {
@@ -226,7 +326,7 @@ std::optional<std::string> encodeText(std::u16string_view text, TextEncoding enc
       else
         withEnds.push_back(ch);
     }
-    return utf16ToUtf8(withEnds);
+    return (encoding == TextEncoding::Utf8Bom ? "\xEF\xBB\xBF" : "") + utf16ToUtf8(withEnds);
   }
   case TextEncoding::Cp1252:
     out.reserve(text.size());

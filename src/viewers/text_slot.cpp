@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,26 @@ std::pair<int, int> displayedRowCol(QPlainTextEdit* edit, int position) {
   return {row, position - lineStart};
 }
 
+// A read-only text still lets the keyboard move the caret and select (Ctrl+End, Shift+arrows).
+void setReadOnly(QPlainTextEdit* edit, bool readOnly) {
+  edit->setReadOnly(readOnly);
+  if (readOnly)
+    edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+// Tab stops of the PE report: as wide as its longest field that another field follows, so
+// that the columns stand under their headings.
+qreal reportTabStop(const QString& text, const QFont& font) {
+  qsizetype widest = 1;
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    const auto fields = line.split(QLatin1Char('\t'));
+    qsizetype last = fields.size() - 1;
+    while (last > 0 && fields[last].isEmpty()) --last;
+    for (qsizetype i = 0; i < last; ++i) widest = std::max(widest, fields[i].size());
+  }
+  return static_cast<qreal>(widest + 1) * QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+}
+
 // The view's text for the file: in the encoding it was read in; a text that Windows-1252
 // cannot hold is saved as UTF-8 when the user agrees. nullopt: write nothing.
 std::optional<std::string> encodeForSave(QWidget* parent, const QString& text,
@@ -106,6 +128,7 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
   LastChosenFont = msSansSerifFont(8);
   richeditPlain->setFont(courierNewFont(10));
   richeditRich->setFont(courierNewFont(10));
+  defaultTabStop_ = richeditPlain->tabStopDistance();
   buildFindDialog();
 
   connect(richeditPlain, &QPlainTextEdit::cursorPositionChanged, this,
@@ -117,6 +140,8 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
   connect(richeditPlain, &QPlainTextEdit::undoAvailable, this, [this] { host_.commandsChanged(); });
   connect(richeditPlain, &QPlainTextEdit::modificationChanged, this,
           [this] { host_.commandsChanged(); });
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &TextSlot::fileChangedOnDisk);
 }
 
 // The content pane owns the widget once it is added; a slot destroyed first leaves it there.
@@ -137,7 +162,9 @@ void TextSlot::buildFindDialog() {
   next->setDefault(true);
   buttons->addButton(QDialogButtonBox::Cancel);
   auto* row = new QHBoxLayout(FindDialog1);
-  row->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1));
+  auto* label = new QLabel(QStringLiteral("Fi&nd what:"), FindDialog1);
+  label->setBuddy(edit); // Alt+N reaches the field; without a buddy the "&" shows
+  row->addWidget(label);
   row->addWidget(edit, 1);
   row->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, FindDialog1, &QDialog::reject);
@@ -155,8 +182,9 @@ void TextSlot::leave() {
 }
 
 bool TextSlot::enabled(SlotCommand command) const {
+  // The commands follow the view in front, never the focus: opening a menu from the keyboard
+  // takes the focus away.
   const bool plain = shown_ == Shown::Plain;
-  const bool focus = QApplication::focusWidget() == richeditPlain;
   const bool selection = richeditPlain->textCursor().hasSelection();
   const bool editable = !richeditPlain->isReadOnly();
   switch (command) {
@@ -165,16 +193,16 @@ bool TextSlot::enabled(SlotCommand command) const {
   case SlotCommand::Cut:
     return plain && editable && selection;
   case SlotCommand::Paste:
-    return plain && editable && focus;
+    return plain && editable;
   case SlotCommand::Copy:
     return (plain || shown_ == Shown::PeReport) && selection;
   case SlotCommand::Save:
     return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
   case SlotCommand::SaveAs:
-    return plain && focus;
-  // "&Delete" erases the plain view's selection whatever is in front.
+    return plain;
+  // "&Delete" erases the plain view's selection while it is in front.
   case SlotCommand::Delete:
-    return editable && selection && richedit->currentWidget() == richeditPlain;
+    return plain && editable && selection;
   default:
     return false;
   }
@@ -196,7 +224,7 @@ void TextSlot::run(SlotCommand command) {
     if (plain || shown_ == Shown::PeReport) richeditPlain->copy();
     break;
   case SlotCommand::Delete:
-    if (!richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
+    if (plain && !richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
     break;
   case SlotCommand::SelectAll:
     if (richedit->currentWidget() == richeditRich)
@@ -208,6 +236,8 @@ void TextSlot::run(SlotCommand command) {
     find();
     break;
   case SlotCommand::FindAgain:
+    // With the dialog's current text, also when it was typed but not yet searched for.
+    FindText = FindDialog1->findChild<QLineEdit*>(QStringLiteral("FindEdit"))->text();
     findNext();
     break;
   case SlotCommand::Wrap:
@@ -228,7 +258,12 @@ void TextSlot::run(SlotCommand command) {
 }
 
 void TextSlot::showText(const QString& path, bool utf8) {
+  if (isSpecialFile(nativePath(path))) {
+    host_.showStatusMessage(QString::fromStdString(notRegularFileMessage(nativePath(path))));
+    return;
+  }
   richeditPlain->clear();
+  richeditPlain->setTabStopDistance(defaultTabStop_);
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
   richeditPlain->setLineWrapMode(host_.commandChecked(SlotCommand::Wrap)
@@ -268,10 +303,18 @@ void TextSlot::showText(const QString& path, bool utf8) {
   lineEnd_ = content ? content->lineEnd : LineEnd::Lf;
   // Saving a text that is not the whole file would cut the file: it is shown read-only.
   whole_ = content && content->whole;
-  richeditPlain->setReadOnly(!whole_ || !pendingText_.isEmpty());
+  setReadOnly(richeditPlain, !whole_ || !pendingText_.isEmpty());
   if (content && content->truncatedAtLimit)
     host_.setStatusPanel(3, QStringLiteral("First %1 MB shown").arg(TextViewLimit >> 20));
+  // Read-only alone would not tell the user why the text stops.
+  if (content && content->zeroAt)
+    host_.setStatusPanel(0, QStringLiteral("Text ends at offset %1: zero byte")
+                                .arg(static_cast<qulonglong>(*content->zeroAt)));
   richeditPlain->moveCursor(QTextCursor::Start);
+  file_ = path;
+  savedAs_ = false;
+  utf8_ = utf8;
+  rememberDiskState();
   cameToFront(Shown::Plain, ViewerKind::Text,
               {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::Utf8, SlotCommand::Copy,
                SlotCommand::SelectAll, SlotCommand::Wrap, SlotCommand::Font});
@@ -296,7 +339,7 @@ void TextSlot::appendTextChunk(quint64 generation) {
   QTextDocument* doc = richeditPlain->document();
   doc->setUndoRedoEnabled(true);
   doc->setModified(false);
-  richeditPlain->setReadOnly(!whole_);
+  setReadOnly(richeditPlain, !whole_);
   host_.commandsChanged();
 }
 
@@ -328,11 +371,18 @@ void TextSlot::showRichText(const QString& path) {
     }
   }
   richeditRich->moveCursor(QTextCursor::Start);
+  file_ = path;
+  savedAs_ = false;
+  rememberDiskState();
   host_.showFileStatus(path);
   cameToFront(Shown::Rich, ViewerKind::RichText, {});
 }
 
 void TextSlot::showPeReport(const QString& path) {
+  if (isSpecialFile(nativePath(path))) {
+    host_.showStatusMessage(QString::fromStdString(notRegularFileMessage(nativePath(path))));
+    return;
+  }
   richeditPlain->clear();
   richedit->setCurrentWidget(richeditPlain);
   host_.showInPane(richedit);
@@ -342,7 +392,7 @@ void TextSlot::showPeReport(const QString& path) {
     setWrap(false);
   }
   leave();
-  richeditPlain->setReadOnly(false);
+  setReadOnly(richeditPlain, false);
   std::vector<std::string> lines;
   {
     WaitCursor wait;
@@ -354,6 +404,10 @@ void TextSlot::showPeReport(const QString& path) {
     text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
   }
   richeditPlain->setPlainText(text);
+  richeditPlain->setTabStopDistance(reportTabStop(text, richeditPlain->font()));
+  file_ = path;
+  savedAs_ = false;
+  rememberDiskState();
   host_.showFileStatus(path);
   richeditPlain->moveCursor(QTextCursor::Start);
   cameToFront(Shown::PeReport, ViewerKind::PeReport,
@@ -381,6 +435,8 @@ void TextSlot::chooseFont() {
   LastChosenFont = chosen;
   richeditPlain->setFont(chosen);
   richeditRich->setFont(chosen);
+  if (shown_ == Shown::PeReport)
+    richeditPlain->setTabStopDistance(reportTabStop(richeditPlain->toPlainText(), chosen));
 }
 
 void TextSlot::find() {
@@ -417,14 +473,62 @@ void TextSlot::selectionChanged() {
   host_.setStatusPanel(5, QStringLiteral("COL:") + QString::number(col));
 }
 
-void TextSlot::save() {
-  if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return;
+bool TextSlot::save() {
+  if (!whole_ || !pendingText_.isEmpty() || !richeditPlain->document()->isModified()) return false;
+  if (!mayOverwrite()) return false;
   const auto bytes =
       encodeForSave(host_.dialogParent(), richeditPlain->toPlainText(), encoding_, lineEnd_);
-  if (!bytes) return;
-  writeFileSafely(nativePath(host_.currentFile()), *bytes);
+  if (!bytes) return false;
+  writeFileSafely(nativePath(file_), *bytes);
   richeditPlain->document()->setModified(false);
+  rememberDiskState();
+  // The new size and time; the caret's place stays in its panels. After Save As the status
+  // bar keeps the old path until the next file is shown.
+  if (!savedAs_) {
+    host_.showFileStatus(file_);
+    selectionChanged();
+  }
+  return true;
 }
+
+bool TextSlot::mayOverwrite() {
+  if (!stamp_ || fileStamp(nativePath(file_)) == stamp_) return true;
+  return dialogs::askYesNo(host_.dialogParent(), QStringLiteral("Quintex"),
+                           QStringLiteral("%1 was changed on disk. Overwrite it?").arg(file_));
+}
+
+void TextSlot::rememberDiskState() {
+  stamp_ = fileStamp(nativePath(file_));
+  // A save renames a new file over the old one: the watch follows the name, not the inode.
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (stamp_) watcher_->addPath(file_);
+}
+
+void TextSlot::fileChangedOnDisk(const QString& path) {
+  if (path != file_) return;
+  const auto now = fileStamp(nativePath(file_));
+  if (now == stamp_) return; // our own save, or nothing that shows
+  // An unmodified plain view in front shows the file as it is now; a modified one keeps the
+  // user's text and warns at Save.
+  if (shown_ == Shown::Plain && host_.inPane(richedit) && !richeditPlain->document()->isModified() &&
+      pendingText_.isEmpty() && now) {
+    host_.guard([this] { showText(file_, utf8_); });
+    return;
+  }
+  if (now && !watcher_->files().contains(file_)) watcher_->addPath(file_);
+}
+
+bool TextSlot::isModified() const {
+  return shown_ == Shown::Plain && richeditPlain->document()->isModified();
+}
+
+bool TextSlot::saveModified() {
+  bool saved = false;
+  host_.guard([&] { saved = save(); });
+  return saved;
+}
+
+void TextSlot::discardModified() { richeditPlain->document()->setModified(false); }
 
 void TextSlot::saveAs() {
   const QString target =
@@ -439,9 +543,12 @@ void TextSlot::saveAs() {
   // The new file holds exactly the text: it can be edited and saved from now on. The caption
   // and the status bar keep the old path until the next file is shown.
   host_.setCurrentFile(target);
+  file_ = target;
+  savedAs_ = true;
+  rememberDiskState();
   encoding_ = encoding;
   whole_ = true;
-  richeditPlain->setReadOnly(false);
+  setReadOnly(richeditPlain, false);
   richeditPlain->document()->setModified(false);
   host_.commandsChanged();
 }

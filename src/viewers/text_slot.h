@@ -2,6 +2,7 @@
 // The text slot: plain text (with find, wrap, font, the UTF-8 reading and a long text arriving
 // in parts), rich text, and the PE report, which shows in the plain text view.
 #include "viewers/content_slot.h"
+#include "platform/safe_file.h"
 #include "viewers/text_file.h"
 
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <cstdint>
 
 class QDialog;
+class QFileSystemWatcher;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTextEdit;
@@ -26,8 +28,11 @@ public:
   QWidget* widget() const override;
   void leave() override;
   bool enabled(SlotCommand command) const override;
-  bool owns(SlotCommand command) const override { return command == SlotCommand::Delete; }
   void run(SlotCommand command) override;
+  bool isModified() const override;
+  QString modifiedFile() const override { return file_; }
+  bool saveModified() override;
+  void discardModified() override;
 
   // Shows `path` as plain text, read as UTF-8 or by what the file says. A file that cannot be
   // read as UTF-8 shows "Failed to open this file!" and leaves the slot in front unchanged.
@@ -64,8 +69,14 @@ private:
   void appendTextChunk(quint64 generation);
   void setWrap(bool wrap);
   void chooseFont();
-  void save();
+  // False when nothing was written (the user declined).
+  bool save();
   void saveAs();
+  // Whether another program changed the file since it was read or saved; asks whether to
+  // write over it. True: go on.
+  bool mayOverwrite();
+  void rememberDiskState();
+  void fileChangedOnDisk(const QString& path);
 
   SlotHost& host_;
   Shown shown_ = Shown::Nothing;
@@ -73,6 +84,12 @@ private:
   LineEnd lineEnd_ = LineEnd::Lf;
   bool whole_ = true; // false: read-only, "&Save" not offered
   quint64 generation_ = 0;
+  QString file_;  // the file the view shows
+  bool utf8_ = false;
+  qreal defaultTabStop_ = 80;
+  bool savedAs_ = false; // the status bar still shows the file before Save As
+  std::optional<FileStamp> stamp_; // the file as read or saved
+  QFileSystemWatcher* watcher_ = nullptr;
   QString pendingText_; // the part of the text not yet in the view
 };
 

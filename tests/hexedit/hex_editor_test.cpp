@@ -114,10 +114,10 @@ TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrit
   keys("c"); // high nibble of 0x11
   EXPECT_EQ(data(), std::string("\x4F\xAB\xC1\x22\x33", 5));
 
-  const std::string states[] = {
-      std::string("\x4F\xAB\x11\x22\x33", 5), std::string("\x4F\xA0\x11\x22\x33", 5),
-      std::string("\x4F\x11\x22\x33", 4), std::string("\x40\x11\x22\x33", 4),
-      std::string("\x00\x11\x22\x33", 4)};
+  // One undo step per typed byte: both digits of a byte go back together.
+  const std::string states[] = {std::string("\x4F\xAB\x11\x22\x33", 5),
+                                std::string("\x4F\x11\x22\x33", 4),
+                                std::string("\x00\x11\x22\x33", 4)};
   for (const auto& s : states) {
     ASSERT_TRUE(ed().canUndo());
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -127,11 +127,41 @@ TEST_F(HexEditorTest, HexDigitsOverwriteNibblesAndUndoRedoCrossInsertAndOverwrit
   EXPECT_FALSE(ed().isModified());
   ed().redo();
   ed().redo();
-  ed().redo();
-  EXPECT_EQ(data(), std::string("\x4F\xA0\x11\x22\x33", 5));
+  EXPECT_EQ(data(), std::string("\x4F\xAB\x11\x22\x33", 5));
   EXPECT_TRUE(ed().canRedo());
   keys("7"); // a new edit drops what could be redone
   EXPECT_FALSE(ed().canRedo());
+}
+
+TEST_F(HexEditorTest, TypingARunOfHexDigitsWritesWholeBytes) {
+  struct Case {
+    bool insert;
+    const char* typed;
+    std::string after; // the data after typing at byte 2
+    int undos;         // then this many undos
+    std::string undone;
+  } cases[] = {
+      {false, "abcdef", "01\xAB\xCD\xEF" "56789ABCDEF", 1, "01\xAB\xCD" "456789ABCDEF"},
+      {false, "abc", "01\xAB\xC3" "456789ABCDEF", 1, "01\xAB" "3456789ABCDEF"},
+      {true, "abcd", "01\xAB\xCD" "23456789ABCDEF", 1, "01\xAB" "23456789ABCDEF"},
+      {true, "abcd", "01\xAB\xCD" "23456789ABCDEF", 2, "0123456789ABCDEF"},
+  };
+  for (const Case& c : cases) {
+    load("run.bin", "0123456789ABCDEF");
+    ed().setFocus();
+    ed().setInsertMode(c.insert);
+    ed().setCursorPosition(2);
+    keys(c.typed);
+    EXPECT_EQ(data(), c.after) << c.typed;
+    for (int i = 0; i < c.undos; ++i) key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(data(), c.undone) << c.typed << " undone " << c.undos;
+    // After an undo the next digits start a fresh byte again.
+    ed().setInsertMode(false);
+    ed().setCursorPosition(0);
+    keys("42");
+    EXPECT_EQ(data().substr(0, 2), "B1") << c.typed;
+    ed().setInsertMode(false);
+  }
 }
 
 TEST_F(HexEditorTest, CharacterColumnTakesTypedCharacters) {

@@ -52,12 +52,29 @@ TEST(SafeFile, FailureNamesTheFileAndChangesNothing) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+TEST(SafeFile, AReadOnlyFileIsRefusedAndKept) {
+  test::TempDir dir;
+  const auto p = dir.write("ro.txt", "old");
+  chmod(p.c_str(), 0444);
+  EXPECT_THROW(writeFileSafely(p, "new"), FileWriteError);
+  EXPECT_EQ(test::readFile(p), "old");
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(SafeFile, RewritesInPlaceWhenTheFolderIsNotWritable) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   test::TempDir dir;
   const auto p = dir.write("ro/f.txt", "old");
   chmod(dir.file("ro").c_str(), 0555);
   writeFileSafely(p, "new");
+  // A writer that fails midway leaves the old bytes: the file is cut only at the end.
+  {
+    SafeFileWriter w(p);
+    w.write("x");
+  }
   chmod(dir.file("ro").c_str(), 0755);
-  EXPECT_EQ(test::readFile(p), "new");
+  EXPECT_EQ(test::readFile(p), "xew");
 }

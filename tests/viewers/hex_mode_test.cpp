@@ -9,6 +9,9 @@
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
+#include <QInputDialog>
+#include <QTimer>
+#include <QTreeView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -86,4 +89,29 @@ TEST_F(HexModeTest, AnUnreadableFileIsReportedAndNotRecorded) {
   w->guard([&] { w->ShowCurrentFile(); });
   EXPECT_EQ(errors.size(), 1);
   EXPECT_EQ(w->History.entries(), before);
+}
+
+TEST_F(HexModeTest, CtrlSSavesAfterGoToOffsetWhateverHasTheFocus) {
+  const QString path = makeFile("goto.bin", "0123456789ABCDEF");
+  w->OpenFile(path);
+  THexEditor* hex = w->hexSlot->hexedit;
+  hex->setFocus();
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTextValue("2");
+    dialog->accept();
+  });
+  QTest::keyClick(hex, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(hex->cursorPosition(), 2);
+  QApplication::processEvents(); // as the event loop would, before the next key
+  QTest::keyClicks(hex, "ab");
+  QTest::keyClick(hex, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(test::readFile(path.toStdString()), "01\xAB" "3456789ABCDEF");
+  EXPECT_EQ(test::readFile((path + ".bak").toStdString()), "0123456789ABCDEF");
+  // With the focus elsewhere in the window, Save still acts on the hex view in front.
+  QTest::keyClicks(hex, "cd");
+  w->Browser->tree->setFocus();
+  QTest::keyClick(w->Browser->tree, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(test::readFile(path.toStdString()), "01\xAB\xCD" "456789ABCDEF");
 }

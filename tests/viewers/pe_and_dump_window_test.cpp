@@ -7,6 +7,7 @@
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
@@ -57,6 +58,20 @@ TEST_F(PeAndDumpTest, ExecutablesShowTheirReportWithWrapSwitchedOff) {
   w->textSlot->richeditPlain->selectAll();
   EXPECT_TRUE(w->findChild<QAction*>("Copy1")->isEnabled());
   EXPECT_FALSE(w->findChild<QAction*>("Save1")->isEnabled());
+
+  // The columns stand under their headings: every field but the last of a line fits in one
+  // tab stop, so the n-th field of every line starts at the n-th stop.
+  QPlainTextEdit* view = w->textSlot->richeditPlain;
+  const qreal digit = QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char('0'));
+  for (const QString& line : report.split('\n')) {
+    QStringList fields = line.split('\t');
+    while (fields.size() > 1 && fields.last().isEmpty()) fields.removeLast();
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i)
+      EXPECT_LT(fields[i].size() * digit, view->tabStopDistance()) << line.toStdString();
+  }
+  // A later plain text has the usual stops again.
+  w->OpenFile(makeFile("plain.txt", "a\tb"));
+  EXPECT_LT(w->textSlot->richeditPlain->tabStopDistance(), 100);
 }
 
 TEST_F(PeAndDumpTest, AFileThatIsNoExecutableSaysSo) {
@@ -73,7 +88,8 @@ TEST_F(PeAndDumpTest, HexDumpOfTheShownFile) {
   w->OpenFile(shown);
   target = work() + "/dump.txt";
   w->findChild<QAction*>("SaveafileasHEXmode1")->trigger();
-  EXPECT_EQ(dialogs, QStringList{"Save as In hex mode|" + work() + "/|All(*.txt)"});
+  // Never a folder's name: the shown file's name with ".txt" at first.
+  EXPECT_EQ(dialogs, QStringList{"Save as In hex mode|" + work() + "/three.bin.txt|All(*.txt)"});
   EXPECT_EQ(test::readFile(target.toStdString()), "41 0A FF \r\n");
   EXPECT_EQ(messages.last(), "Quintex|Successful saved.");
 

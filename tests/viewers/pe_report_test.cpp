@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace quintex::viewers;
 using namespace quintex::test;
@@ -213,4 +214,90 @@ TEST(PeReport, HostileCountsEndAtTheEndOfTheFile) {
   const auto r = reportOf(dll);
   EXPECT_EQ(exportSlots(r).size(), (dll.size() - functions) / 4);
   EXPECT_EQ(sectionLines(r), (dll.size() - pe.sections) / 40);
+}
+
+namespace {
+
+// A PE32 file of our own making: `sections` (VirtualAddress, SizeOfRawData, PointerToRawData)
+// and the import directory's RVA; the caller fills the bytes the sections point at.
+std::string syntheticPe(std::size_t size, std::initializer_list<std::array<std::uint32_t, 3>> sections,
+                        std::uint32_t importRva) {
+  std::string b(size, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  put32(b, 0x3C, 0x40);
+  b.replace(0x40, 4, std::string("PE\0\0", 4));
+  put16(b, 0x44, 0x14C);
+  put16(b, 0x46, static_cast<std::uint16_t>(sections.size()));
+  put16(b, 0x54, 224);
+  put16(b, 0x58, 0x10B);
+  put32(b, 0x58 + 96 + 8, importRva);
+  std::size_t at = 0x58 + 224;
+  for (const auto& s : sections) {
+    b.replace(at, 5, ".sect");
+    put32(b, at + 12, s[0]);
+    put32(b, at + 16, s[1]);
+    put32(b, at + 20, s[2]);
+    at += 40;
+  }
+  return b;
+}
+
+} // namespace
+
+TEST(PeReport, FirstSectionInTableOrderMapsAnRvaWhereSectionsOverlap) {
+  // Section 0 holds RVAs 0x1000-0x10FF from 0x400; section 1 holds 0x1000-0x1FFF from 0x800
+  // and section 2 the same again from 0x200. The DLL name's RVA decides which bytes are read.
+  for (const auto& [nameRva, expected] :
+       {std::pair<std::uint32_t, std::string>{0x1010, "first"}, {0x1110, "second"}}) {
+    std::string b = syntheticPe(0x2000, {{0x1000, 0x100, 0x400}, {0x1000, 0x1000, 0x800},
+                                         {0x1000, 0x1000, 0x200}},
+                                0x1F00); // descriptors at 0x1F00 -> file 0x1700 (section 1)
+    b.replace(0x410, 5, "first");
+    b.replace(0x910, 6, "second");
+    b.replace(0x310, 5, "third");
+    put32(b, 0x1700 + 12, nameRva);
+    put32(b, 0x1700 + 16, 0x1000); // FirstThunk
+    const auto r = reportOf(b);
+    ASSERT_TRUE(hasLine(r, "Import Table"));
+    const auto names = std::find(r.begin(), r.end(),
+                                 "DllName     \tFirstThunk\tTimeStamp\tForwardChin\tName    \tFirstThunk");
+    ASSERT_NE(names, r.end());
+    EXPECT_TRUE((names + 1)->starts_with(expected + "\t")) << *(names + 1);
+  }
+}
+
+TEST(PeReport, CraftedTablesCannotMakeTheReportExplode) {
+  // 400 import descriptors that all share one list of 400 thunks, each naming a 10000-byte
+  // function name: 160000 lines of 4 KiB and more, from a file of 30 KB.
+  constexpr std::uint32_t kDescriptors = 400, kThunks = 400, kNameLength = 10000;
+  const std::uint32_t descRva = 0x1000, thunkRva = descRva + 20 * (kDescriptors + 1),
+                      nameRva = thunkRva + 4 * (kThunks + 1);
+  const std::size_t size = 0x400 + (nameRva - 0x1000) + 2 + kNameLength + 1;
+  std::string b = syntheticPe(size, {{0x1000, static_cast<std::uint32_t>(size - 0x400), 0x400}},
+                              descRva);
+  const auto off = [](std::uint32_t rva) { return rva - 0x1000 + 0x400; };
+  for (std::uint32_t d = 0; d < kDescriptors; ++d) {
+    put32(b, off(descRva + 20 * d), thunkRva);
+    put32(b, off(descRva + 20 * d + 12), nameRva + 2);
+    put32(b, off(descRva + 20 * d + 16), thunkRva);
+  }
+  for (std::uint32_t t = 0; t < kThunks; ++t) put32(b, off(thunkRva + 4 * t), nameRva);
+  b.replace(off(nameRva) + 2, kNameLength, std::string(kNameLength, 'N'));
+
+  const auto r = reportOf(b);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back(), "Report cut: too large");
+  std::uint64_t bytes = 0;
+  std::size_t longest = 0;
+  for (const auto& line : r) {
+    bytes += line.size() + 1;
+    longest = std::max(longest, line.size());
+  }
+  EXPECT_LE(bytes, kMaxReport + 64);
+  // A name is cut at 4096 bytes; a line holds it with its numbers.
+  EXPECT_LT(longest, 4096u + 64);
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string& l) {
+    return l.starts_with(std::string(4096, 'N') + "\t");
+  }));
 }

@@ -8,6 +8,11 @@
 #include "viewers/viewer_kind.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTreeView>
+#include "viewers/hexedit/hex_editor.h"
+#include "browser/folder_browser.h"
+#include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -39,6 +44,10 @@ protected:
       saveDialogs << caption + "|" + initial + "|" + filter;
       return saveAsTarget;
     };
+    o.askYesNoCancel = [this](const QString&, const QString& text) {
+      leaveQuestions << text;
+      return leaveAnswer;
+    };
     dialogs::setOverrides(o);
     writeConfig("INMode=0\r\nOUTMode=0\r\n");
     w = &start();
@@ -68,7 +77,8 @@ protected:
   }
 
   TForm1* w = nullptr;
-  QStringList infos, questions, saveDialogs;
+  QStringList infos, questions, saveDialogs, leaveQuestions;
+  dialogs::Answer leaveAnswer = dialogs::Answer::No;
   bool answerYes = false;
   QString saveAsTarget;
 };
@@ -165,14 +175,15 @@ TEST_F(TextViewTest, FindIsCaseSensitiveGoesDownAndDoesNotWrap) {
 
 TEST_F(TextViewTest, Utf8ToggleReshowsWithoutAHistoryEntry) {
   const QString a = show("a.txt", "x");
-  const QString b = show("utf.txt", "caf\xC3\xA9\nz");
-  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9\nz")); // read as Windows-1252
+  // Not valid UTF-8 as a whole (a lone E9): read as Windows-1252 until the toggle forces UTF-8.
+  const QString b = show("utf.txt", "caf\xC3\xA9 \xE9\nz");
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\x83\xC2\xA9 \xC3\xA9\nz"));
   w->findChild<QAction*>("HistoryItem1")
       ->setObjectName("marker"); // a's item must survive the reshow
   QTest::mouseClick(w->utf8, Qt::LeftButton);
   EXPECT_TRUE(w->Utf8Decoding);
   EXPECT_TRUE(w->findChild<QAction*>("UTF81")->isChecked());
-  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\xA9\nz\n"));
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\xA9 \xEF\xBF\xBD\nz\n"));
   EXPECT_NE(w->findChild<QAction*>("marker"), nullptr);
   EXPECT_EQ(w->History.entries().front(), b.toStdString());
   Q_UNUSED(a);
@@ -210,16 +221,18 @@ TEST_F(TextViewTest, SaveKeepsTheFilesEncodingAndLineEnds) {
 }
 
 TEST_F(TextViewTest, CharactersWindows1252CannotHoldAskForUtf8AndNoWritesNothing) {
-  const QString path = show("cjk.txt", "abc\r\n");
+  // A Windows-1252 file (its 80 is no UTF-8); what is shown is what the file holds, so the
+  // UTF-8 written holds the same characters.
+  const QString path = show("cjk.txt", "abc\x80\r\n");
   type(QString::fromUtf8("\xE4\xB8\xAD"));
   answerYes = false;
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(questions.size(), 1);
-  EXPECT_EQ(bytesOf(path), "abc\r\n");
+  EXPECT_EQ(bytesOf(path), "abc\x80\r\n");
   EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled()); // still modified
   answerYes = true;
   w->findChild<QAction*>("Save1")->trigger();
-  EXPECT_EQ(bytesOf(path), "abc\r\n\xE4\xB8\xAD");
+  EXPECT_EQ(bytesOf(path), "abc\xE2\x82\xAC\r\n\xE4\xB8\xAD");
 }
 
 TEST_F(TextViewTest, SaveAsThenSaveWritesTheNewName) {
@@ -318,4 +331,163 @@ TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFi
   w->ShowFileStatus(work() + "/none.txt");
   EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
   EXPECT_EQ(w->StatusBar1->panelText(2), locale.toString(QTime(0, 0), QLocale::LongFormat));
+}
+
+TEST_F(TextViewTest, EditsAreMarkedAndAskedForBeforeTheyAreLeft) {
+  const QString a = show("a.txt", "alpha");
+  const QString b = makeFile("b.txt", "beta");
+  type("!");
+  EXPECT_TRUE(w->windowTitle().endsWith(" - *" + a)) << w->windowTitle().toStdString();
+  EXPECT_EQ(w->StatusBar1->panelText(7), "Modified");
+
+  // Cancel: the file with its edits stays in front.
+  leaveAnswer = dialogs::Answer::Cancel;
+  w->OpenFile(b);
+  EXPECT_EQ(leaveQuestions, QStringList{"Save changes to " + a + "?"});
+  EXPECT_EQ(w->CurrentFile, a);
+  EXPECT_EQ(viewText(), "alpha!");
+  QCloseEvent close;
+  QApplication::sendEvent(w, &close);
+  EXPECT_FALSE(close.isAccepted());
+  EXPECT_EQ(leaveQuestions.size(), 2);
+
+  // Yes: saved, then the other file is shown.
+  leaveAnswer = dialogs::Answer::Yes;
+  w->OpenFile(b);
+  EXPECT_EQ(bytesOf(a), "alpha!");
+  EXPECT_EQ(viewText(), "beta");
+  EXPECT_TRUE(w->windowTitle().endsWith(" - " + b));
+  EXPECT_EQ(w->StatusBar1->panelText(7), "");
+
+  // No: the edits are dropped; the display mode switch asks too.
+  type("?");
+  leaveAnswer = dialogs::Answer::No;
+  QTest::mouseClick(w->bhex, Qt::LeftButton);
+  EXPECT_EQ(leaveQuestions.size(), 4);
+  EXPECT_EQ(bytesOf(b), "beta");
+  EXPECT_EQ(w->ViewerKind, ViewerKind::Hex);
+}
+
+TEST_F(TextViewTest, AReadOnlyFileIsNotSavedAndStaysModified) {
+  const QString path = show("ro.txt", "fixed");
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  type("!");
+  w->findChild<QAction*>("Save1")->trigger();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
+  EXPECT_EQ(bytesOf(path), "fixed");
+  EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());
+  EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup |
+                                              QFileDevice::WriteOther),
+            0);
+  saveAsTarget = work() + "/rw.txt";
+  text().richeditPlain->setFocus();
+  w->findChild<QAction*>("SaveAs1")->trigger();
+  EXPECT_EQ(bytesOf(saveAsTarget), "fixed!");
+}
+
+TEST_F(TextViewTest, AFileChangedOnDiskReloadsOrWarnsAtSave) {
+  const QString path = show("live.txt", "one");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("one two");
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return viewText() == "one two"; }, 5000));
+  type("!");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(" three");
+  }
+  QTest::qWait(200);
+  EXPECT_EQ(viewText(), "one two!"); // the user's text stays
+  answerYes = false;
+  w->findChild<QAction*>("Save1")->trigger();
+  EXPECT_EQ(questions, QStringList{path + " was changed on disk. Overwrite it?"});
+  EXPECT_EQ(bytesOf(path), "one two three");
+  answerYes = true;
+  w->findChild<QAction*>("Save1")->trigger();
+  EXPECT_EQ(bytesOf(path), "one two!");
+  EXPECT_EQ(w->StatusBar1->panelText(1), "8Bytes"); // the new size after the save
+}
+
+TEST_F(TextViewTest, Utf8FilesShowTheirCharactersAndSaveUnchanged) {
+  const QString path = show("cafe.txt", "caf\xC3\xA9\n");
+  EXPECT_EQ(viewText(), QString::fromUtf8("caf\xC3\xA9\n"));
+  type("!");
+  w->findChild<QAction*>("Save1")->trigger();
+  EXPECT_EQ(bytesOf(path), "caf\xC3\xA9\n!");
+  // A UTF-16 file with the toggle on is still read by its mark.
+  show("wide.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
+  QTest::mouseClick(w->utf8, Qt::LeftButton);
+  EXPECT_EQ(viewText(), "abc\n");
+}
+
+TEST_F(TextViewTest, ZeroBytesPipesAndFoldersSayWhatTheyAre) {
+  show("zero.bin.txt", QByteArray("abc\0def", 7));
+  EXPECT_EQ(viewText(), "abc");
+  EXPECT_EQ(w->StatusBar1->panelText(0), "Text ends at offset 3: zero byte");
+
+  const QString fifo = work() + "/pipe";
+  ASSERT_EQ(test::runCommand(("mkfifo '" + fifo + "' && echo ok").toStdString()), "ok\n");
+  for (int mode : {0, 1, 2}) {
+    w->SetDisplayMode(mode);
+    w->OpenFile(fifo); // would block for ever if read
+    EXPECT_EQ(w->StatusBar1->panelText(0), "Not a regular file: " + fifo) << mode;
+  }
+  // A folder is never opened as a file: no error, its status, no history entry.
+  const auto before = w->History.entries();
+  QDir().mkpath(work() + "/sub.d");
+  w->CurrentFile = work() + "/sub.d";
+  w->guard([&] { w->ShowCurrentFile(); });
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  EXPECT_EQ(w->StatusBar1->panelText(0), work() + "/sub.d");
+  EXPECT_EQ(w->StatusBar1->panelText(1), "0Bytes");
+  EXPECT_EQ(w->History.entries(), before);
+}
+
+TEST_F(TextViewTest, EditCommandsFollowTheViewInFrontNotTheFocus) {
+  show("t.txt", "hello world");
+  text().richeditPlain->setFocus();
+  text().richeditPlain->selectAll();
+  // Focus elsewhere, as when a menu is opened from the keyboard.
+  w->Browser->tree->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->findChild<QAction*>("SaveAs1")->isEnabled());
+  EXPECT_TRUE(w->findChild<QAction*>("Paste1")->isEnabled());
+
+  // In the Hex mode the Delete key no longer reaches the hidden text view's selection.
+  QTest::mouseClick(w->bhex, Qt::LeftButton);
+  w->Browser->tree->setFocus();
+  QTest::keyClick(w->Browser->tree, Qt::Key_Delete);
+  EXPECT_EQ(viewText(), "hello world");
+  auto* hex = w->findChild<THexEditor*>("hexedit");
+  hex->setSelection(0, 2);
+  QTest::keyClick(w->Browser->tree, Qt::Key_Delete);
+  EXPECT_EQ(hex->dataSize(), 9);
+  EXPECT_EQ(hex->accessibleName(), "Hex editor");
+  hex->goToOffset(3);
+  EXPECT_EQ(w->StatusBar1->panelText(4), "Offset 0x3");
+  EXPECT_EQ(hex->accessibleDescription(), "Offset 0x3, byte 20"); // "llo world"
+}
+
+TEST_F(TextViewTest, FindLabelHasItsBuddyAndFindAgainUsesTheDialogsText) {
+  show("f.txt", "one two one two");
+  w->findChild<QAction*>("Find1")->trigger();
+  auto* label = text().FindDialog1->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->buddy(), text().FindDialog1->findChild<QLineEdit*>("FindEdit"));
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("two");
+  w->findChild<QAction*>("FindAgain1")->trigger();
+  EXPECT_EQ(text().richeditPlain->textCursor().selectedText(), "two");
+  EXPECT_EQ(text().richeditPlain->textCursor().selectionStart(), 4);
+}
+
+TEST_F(TextViewTest, CtrlEndReachesTheEndOfAReadOnlyText) {
+  show("z.txt", QByteArray("first line\nsecond\0hidden", 24));
+  ASSERT_TRUE(text().richeditPlain->isReadOnly());
+  text().richeditPlain->setFocus();
+  QTest::keyClick(text().richeditPlain, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(text().richeditPlain->textCursor().position(), 17);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace quintex::test;
 
@@ -104,4 +105,52 @@ TEST(ToolPe, ExitStatusOfFailures) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Failed to load file!\n");
   EXPECT_EQ(tool(dir, "pe").status, 2);
+}
+
+TEST(ToolHexDump, NeverWritesOverItsSource) {
+  TempDir dir;
+  const std::string src = dir.write("f.bin", "0123456789ABCDEFG");
+  const std::string link = dir.file("link.bin");
+  std::filesystem::create_symlink(src, link);
+  for (const std::string& target : {src, link}) {
+    const ToolRun r = tool(dir, "hexdump '" + src + "' '" + target + "'");
+    EXPECT_EQ(r.status, 1) << target;
+    EXPECT_NE(r.err.find("it is the file being dumped"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(src), "0123456789ABCDEFG");
+  }
+  // Standard output appending to the source would never end.
+  int status = -1;
+  runCommand("'" + toolPath() + "' hexdump '" + src + "' - >>'" + src + "' 2>/dev/null", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile(src), "0123456789ABCDEFG");
+}
+
+TEST(ToolViewers, PipesAndDevicesAreRefusedNotRead) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe");
+  ASSERT_EQ(runCommand("mkfifo '" + fifo + "' && echo ok"), "ok\n");
+  for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+    for (const std::string& cmd :
+         {"text '" + file + "'", "text --utf8 '" + file + "'", "pe '" + file + "'",
+          "hexdump '" + file + "' '" + dir.file("out.txt") + "'", "hexdump '" + file + "' -"}) {
+      // A hang would be a failure of its own: the run is cut after 20 s.
+      ToolRun r;
+      r.out = runCommand("timeout 20 '" + toolPath() + "' " + cmd + " 2>'" + dir.file("err") + "'",
+                         &r.status);
+      EXPECT_EQ(r.status, 1) << cmd;
+      EXPECT_EQ(readFile(dir.file("err")), "Not a regular file: " + file + "\n") << cmd;
+    }
+  }
+}
+
+TEST(ToolHexDump, ASourceShorterThanItsSizeIsAFailure) {
+  // A sysfs file says 4096 bytes and holds a few: it stands for a file shortened while dumped.
+  const std::string src = "/sys/devices/system/cpu/online";
+  struct stat st;
+  if (::stat(src.c_str(), &st) != 0 || st.st_size <= 16) GTEST_SKIP() << "no sysfs here";
+  TempDir dir;
+  const ToolRun r = tool(dir, "hexdump '" + src + "' '" + dir.file("out.txt") + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("shortened"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
 }

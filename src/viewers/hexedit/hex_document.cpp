@@ -118,6 +118,8 @@ void HexDocument::writeData(int fd, const std::string& target) {
 int HexDocument::writeTemporary(const std::string& target, std::string& tempName) {
   const auto slash = target.rfind('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // Replacing a read-only file by renaming over it would go round its protection.
+  if (const int err = writeRefusal(target)) writeError(target, err);
   tempName = folderOf(target) + "/." + base + ".XXXXXX";
   const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
   if (fd < 0) writeError(target, errno);
@@ -229,11 +231,15 @@ void HexDocument::saveAs(const std::string& path) {
     adopt(fd, path);
     return;
   }
-  // The folder takes no new names, so the only way left is to rewrite an existing file in place.
-  const int fd = ::open(target.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  // The folder takes no new names, so the only way left is to rewrite an existing file in
+  // place; it is cut to the new length only once all the new bytes are written.
+  if (const int err = writeRefusal(target)) writeError(target, err);
+  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) writeError(target, errno);
   try {
     writeData(fd, target);
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(fd, end) != 0) writeError(target, errno);
     if (::fsync(fd) != 0) writeError(target, errno);
   } catch (...) {
     ::close(fd);

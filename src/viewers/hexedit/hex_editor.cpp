@@ -4,6 +4,8 @@
 #include "platform/fonts.h"
 #include "viewers/hexedit/hex_text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -45,7 +47,20 @@ int typedByte(const QString& text) {
 } // namespace
 
 THexEditor::THexEditor(QWidget* parent) : QAbstractScrollArea(parent) {
+  // A screen reader meets an editable text named "Hex editor", not a nameless filler; the
+  // caret's offset and byte are its description.
+  static const bool factory = [] {
+    QAccessible::installFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
+      if (key == QLatin1String("THexEditor"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+      return nullptr;
+    });
+    return true;
+  }();
+  Q_UNUSED(factory);
   setObjectName(QStringLiteral("hexedit"));
+  setAccessibleName(QStringLiteral("Hex editor"));
+  connect(this, &THexEditor::cursorMoved, this, [this] { describeCaret(); });
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -74,6 +89,13 @@ THexEditor::~THexEditor() = default;
 void THexEditor::load(const QString& path) {
   doc_.load(localPath(path));
   // A new file starts at its top; a save keeps the place in the file.
+  cursor_ = anchor_ = 0;
+  topRow_ = 0;
+  resetView();
+}
+
+void THexEditor::clear() {
+  doc_.clear();
   cursor_ = anchor_ = 0;
   topRow_ = 0;
   resetView();
@@ -170,6 +192,22 @@ QString THexEditor::fileName() const {
 
 // ---- caret and selection
 
+QString THexEditor::caretText() const {
+  QString text = QStringLiteral("Offset 0x") + offsetText(cursor_, 1);
+  if (cursor_ < dataSize()) {
+    std::uint8_t b = 0;
+    const_cast<PieceTable&>(doc_.data()).read(static_cast<std::uint64_t>(cursor_), &b, 1);
+    text += QStringLiteral(", byte ") + offsetText(b, 2);
+  }
+  return text;
+}
+
+void THexEditor::describeCaret() {
+  setAccessibleDescription(caretText());
+  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
+}
+
 void THexEditor::setActiveColumn(Column c) {
   column_ = c;
   lowNibble_ = false;
@@ -209,6 +247,10 @@ void THexEditor::askGoToOffset() {
                                              QStringLiteral("Offset (hexadecimal):"),
                                              QLineEdit::Normal, offsetText(cursor_, 1), &ok)
                            .trimmed();
+  // The window's shortcuts (Ctrl+S) answer only in the active window with a focused widget;
+  // some window managers give neither back when the dialog closes.
+  window()->activateWindow();
+  setFocus();
   if (!ok || text.isEmpty()) return;
   const qint64 offset = text.toLongLong(&ok, 16);
   if (ok && offset >= 0) goToOffset(offset);
@@ -407,6 +449,7 @@ void THexEditor::wheelEvent(QWheelEvent* e) {
 
 void THexEditor::afterEdit(qint64 newCursor) {
   measure(); // the offset column widens when the data pass 4 GiB
+  lowNibble_ = false; // every edit, undo and redo starts the next byte at its high digit
   cursor_ = anchor_ = std::clamp<qint64>(newCursor, 0, dataSize());
   setTopRow(topRow_);
   ensureCursorVisible();
@@ -441,6 +484,7 @@ void THexEditor::typeNibble(int value) {
   const auto at = static_cast<std::uint64_t>(cursor_);
   std::uint8_t byte = 0;
   if (!lowNibble_) {
+    // The first digit of a byte: in insert mode a new byte, else the high half of the one here.
     if (!insertMode_ && at < data.size()) data.read(at, &byte, 1);
     byte = static_cast<std::uint8_t>((byte & 0x0F) | value << 4);
     if (insertMode_)
@@ -449,10 +493,17 @@ void THexEditor::typeNibble(int value) {
       data.overwrite(at, &byte, 1);
     afterEdit(cursor_);
     lowNibble_ = true;
+    viewport()->update();
   } else {
+    // The second digit completes the byte: its edit replaces the first digit's, so that one
+    // undo takes back the whole byte.
     data.read(at, &byte, 1);
     byte = static_cast<std::uint8_t>((byte & 0xF0) | value);
-    data.overwrite(at, &byte, 1);
+    data.undo();
+    if (insertMode_)
+      data.insert(at, &byte, 1);
+    else
+      data.overwrite(at, &byte, 1);
     afterEdit(cursor_ + 1);
   }
 }

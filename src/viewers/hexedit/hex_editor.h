@@ -24,6 +24,8 @@ public:
 
   // The operations the main window relies on.
   void load(const QString& path);
+  // Holds no file any more; its edits are dropped.
+  void clear();
   void save();
   void saveAs(const QString& path);
   void undo();
@@ -36,6 +38,8 @@ public:
   bool canCut() const;
   bool canCopy() const;
   bool canPaste() const;
+  // The Delete key: the selection, else the byte at the caret.
+  void deleteForward();
   qint64 dataSize() const;
   bool holdsFile() const;
   bool isModified() const;
@@ -52,6 +56,8 @@ public:
   void setSelection(qint64 start, qint64 length);
   qint64 selectionStart() const;
   qint64 selectionLength() const;
+  // "Offset 0x1F3A, byte 41": the caret for the status bar and screen readers.
+  QString caretText() const;
   // Puts the caret on `offset` (clamped) and scrolls it into view.
   void goToOffset(qint64 offset);
   // Asks for an offset in hexadecimal and goes there (Ctrl+G).
@@ -98,6 +104,7 @@ private:
     Column column = Column::Hex;
   };
   void measure();
+  void describeCaret();
   qint64 totalRows() const;
   qint64 maxTopRow() const;
   void setTopRow(qint64 row);
@@ -113,7 +120,6 @@ private:
   int offsetDigits() const;
   void typeNibble(int value);
   void typeByte(std::uint8_t byte);
-  void deleteForward();
   void deleteBackward();
   void eraseSelection();
   void selectAll();
