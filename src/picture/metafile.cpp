@@ -2,6 +2,7 @@
 
 #include "picture/dib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,16 @@ MetafileSvg wmfToSvg(std::span<const std::uint8_t> file) {
   if (good) good = wmf_scan(api, 0, &bbox) == wmf_E_None;
   unsigned int w = 0, h = 0;
   if (good) good = wmf_display_size(api, &w, &h, 96, 96) == wmf_E_None;
+  // libwmf bounds the drawn content; a placeable file's own box (in points on libwmf's device)
+  // is the picture's frame, as Windows draws it.
+  if (good && u32(file, 0) == 0x9AC6CDD7 && u16(file, 14) != 0) {
+    const double perPoint = 72.0 / u16(file, 14);
+    const auto coord = [&](std::size_t at) { return static_cast<std::int16_t>(u16(file, at)) * perPoint; };
+    bbox.TL.x = static_cast<float>(std::min(coord(6), coord(10)));
+    bbox.TL.y = static_cast<float>(std::min(coord(8), coord(12)));
+    bbox.BR.x = static_cast<float>(std::max(coord(6), coord(10)));
+    bbox.BR.y = static_cast<float>(std::max(coord(8), coord(12)));
+  }
   if (good) {
     out.width = toPixels(w);
     out.height = toPixels(h);

@@ -97,6 +97,14 @@ Dib RotateByScanLines(const Dib& source, int bits, Direction direction) {
   return d;
 }
 
+Dib RotatePicture(const Dib& source, int kind, int pixelFormat, Direction direction) {
+  if ((kind == 2 && pixelFormat == 0) || (kind == 3 && pixelFormat == 6))
+    return RotateByScanLines(source, 24, direction);
+  if (kind == 3 && pixelFormat == 7) return RotateByScanLines(source, 32, direction);
+  return TransformByCopy(source, direction == Direction::Clockwise ? Operation::TurnClockwise
+                                                                    : Operation::TurnAnticlockwise);
+}
+
 Dib TransformByCopy(const Dib& s, Operation op) {
   if (op == Operation::TurnAnticlockwise || op == Operation::TurnClockwise) {
     Dib d = sameFormat(s, s.height, s.width);

@@ -9,6 +9,11 @@ namespace quintex::picture {
 enum class Direction { Anticlockwise = 1, Clockwise = 2 };
 enum class Operation { TurnAnticlockwise = 1, TurnClockwise = 2, MirrorUpDown = 3, MirrorLeftRight = 4 };
 
+// The quarter turn a viewer command makes: the scan-line path (24 bits) for JPEG pictures held
+// as the device format (0) and 24-bit BMP files, (32 bits) for 32-bit BMP files; the general
+// path for everything else. `kind` 2 JPEG, 3 BMP; `pixelFormat` as the load recorded it.
+Dib RotatePicture(const Dib& source, int kind, int pixelFormat, Direction direction);
+
 // `bits` is 24 or 32: the picture is converted to it, then turned.
 Dib RotateByScanLines(const Dib& source, int bits, Direction direction);
 // The operation on the picture in its own format.
