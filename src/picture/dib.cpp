@@ -115,7 +115,7 @@ struct Channel {
     const std::uint32_t v = (px & mask) >> shift;
     if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
     const std::uint32_t max = (1u << bits) - 1;
-    return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+    return static_cast<std::uint8_t>(v * 255 / max);
   }
 };
 
