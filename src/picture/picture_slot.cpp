@@ -103,6 +103,9 @@ void PictureSlot::ShowPicture(const QString& path, int kind) {
   PictureWidth = width;
   PictureHeight = height;
 
+  // In front first: a box that was hidden still has its old size.
+  host_.showInPane(sboximg);
+  if (QWidget* pane = sboximg->parentWidget()) sboximg->setGeometry(pane->contentsRect());
   const QSize box = sboximg->size();
   if (c_.AutoBestfit1 && c_.AutoBestfit1->isChecked()) {
     img->setAlign(PictureImage::Align::Client);
@@ -117,7 +120,6 @@ void PictureSlot::ShowPicture(const QString& path, int kind) {
     if (left < 0 || top < 0) img->setCursor(Qt::PointingHandCursor);
   }
 
-  host_.showInPane(sboximg);
   const bool failedPng = kind == 4 && loaded.pngResult != 0;
   for (QAction* a : {c_.More1, c_.Less1, c_.ActualSize1, c_.AutoBestfit1})
     if (a) a->setEnabled(true);
