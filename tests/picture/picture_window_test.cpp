@@ -120,6 +120,15 @@ TEST_F(PictureWindowTest, BestFitShowsPanelsCommandsAndScale) {
                            w->leftrightmirror})
       EXPECT_TRUE(t->isEnabled()) << t->objectName().toStdString();
   }
+  // Best fit follows the box: a narrower window gives a smaller scale.
+  open(makePicture("wide2.bmp", b.width() * 2, b.height() / 2, "-type truecolor BMP3:"));
+  EXPECT_EQ(panel(5), "50%");
+  w->resize(w->width() - 200, w->height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel(5), QString::number(static_cast<int>(
+                          static_cast<float>(box()->width()) / static_cast<float>(b.width() * 2) * 100.0f)) + "%");
+  EXPECT_NE(panel(5), "50%");
+  EXPECT_EQ(img()->geometry(), box()->rect());
   // Another viewer takes the commands away again.
   open(makeFile("note.txt", "text"));
   EXPECT_FALSE(enabled("Rotate1"));
