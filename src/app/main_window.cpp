@@ -207,7 +207,7 @@ void TForm1::buildContentPane() {
   ScrollAvi->setWidget(named(new QWidget, "Panel1"));
 
   for (QWidget* w : {hexSlot->widget(), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
-                     sboximg, real, archiveSlot->widget(),
+                     static_cast<QWidget*>(sboximg), real, archiveSlot->widget(),
                      textSlot->widget(), static_cast<QWidget*>(ScrollAvi)})
     pcontent->addWidget(w);
   pcontent->setCurrentWidget(textSlot->widget());

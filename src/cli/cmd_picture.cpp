@@ -19,9 +19,10 @@ namespace quintex::cli {
 namespace {
 
 int usage() {
-  std::fputs("usage: quintex-tool picture [--right|--left|--updown|--leftright]... [--bmp OUT] "
-             "[--jpeg OUT] FILE\n",
-             stderr);
+  std::fputs(
+      "usage: quintex-tool picture [--right|--left|--updown|--leftright]... [--bmp OUT] "
+      "[--jpeg OUT] FILE\n",
+      stderr);
   return kUsage;
 }
 
@@ -36,18 +37,23 @@ int runPicture(std::span<char*> args) {
   std::string bmpOut, jpegOut, file;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string a = args[i];
-    if (a == "--right") steps.push_back(Step::Right);
-    else if (a == "--left") steps.push_back(Step::Left);
-    else if (a == "--updown") steps.push_back(Step::UpDown);
-    else if (a == "--leftright") steps.push_back(Step::LeftRight);
+    if (a == "--right")
+      steps.push_back(Step::Right);
+    else if (a == "--left")
+      steps.push_back(Step::Left);
+    else if (a == "--updown")
+      steps.push_back(Step::UpDown);
+    else if (a == "--leftright")
+      steps.push_back(Step::LeftRight);
     else if ((a == "--bmp" || a == "--jpeg") && i + 1 < args.size())
       (a == "--bmp" ? bmpOut : jpegOut) = args[++i];
-    else if (a.starts_with("--") || !file.empty()) return usage();
-    else file = a;
+    else if (a.starts_with("--") || !file.empty())
+      return usage();
+    else
+      file = a;
   }
   if (file.empty()) return usage();
-  const int kind =
-      picture::pictureKindOfExtension(QString::fromStdString(lowerExtension(file)));
+  const int kind = picture::pictureKindOfExtension(QString::fromStdString(lowerExtension(file)));
   if (kind == 0 || kind == 1) {
     printError(0, "not a picture this command reads", file, "");
     return kUnsupportedInput;

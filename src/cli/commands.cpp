@@ -29,8 +29,7 @@ std::span<const Command> commands() {
        runPeReport},
 #ifdef QUINTEX_PICTURE_TOOL
       {"picture", "[--right|--left|--updown|--leftright]... [--bmp OUT] [--jpeg OUT] FILE",
-       "loads a picture as the viewer does, turns and mirrors it, writes BMP or JPEG",
-       runPicture},
+       "loads a picture as the viewer does, turns and mirrors it, writes BMP or JPEG", runPicture},
 #endif
   };
   return table;

@@ -43,8 +43,7 @@ void decodeRle(std::span<const std::uint8_t> data, Dib& d, bool rle4) {
     const unsigned count = data[i], value = data[i + 1];
     i += 2;
     if (count > 0) {
-      for (unsigned k = 0; k < count; ++k)
-        put(rle4 ? ((k & 1) ? value & 0xF : value >> 4) : value);
+      for (unsigned k = 0; k < count; ++k) put(rle4 ? ((k & 1) ? value & 0xF : value >> 4) : value);
       continue;
     }
     if (value == 0) {
@@ -134,7 +133,8 @@ Dib ReadBmp(std::span<const std::uint8_t> file) {
     d.palette.resize(entries);
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = file.data() + pos + i * entrySize;
-      d.palette[i] = static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
+      d.palette[i] =
+          static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
     }
     pos += entries * entrySize;
   }
@@ -155,7 +155,8 @@ Dib ReadBmp(std::span<const std::uint8_t> file) {
   for (std::int64_t y = 0; y < height; ++y) {
     const std::int64_t target = topDown ? y : height - 1 - y;
     const std::uint64_t from = static_cast<std::uint64_t>(y) * stride;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(stride, data.size() - from));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(stride, data.size() - from));
     std::memcpy(d.row(static_cast<std::int32_t>(target)), data.data() + from, n);
   }
   return d;
@@ -181,7 +182,8 @@ std::string EncodeBmp(const Dib& d) {
     effectiveMasks(d, m);
   }
   const std::size_t entries = d.bitsPerPixel <= 8 ? d.palette.size() : 0;
-  const std::uint64_t image = static_cast<std::uint64_t>(d.stride) * static_cast<std::uint64_t>(d.height);
+  const std::uint64_t image =
+      static_cast<std::uint64_t>(d.stride) * static_cast<std::uint64_t>(d.height);
   const std::uint64_t offBits = 14 + 40 + (fields ? 12 : 0) + entries * 4;
   const std::uint64_t total = offBits + image;
   std::string s;
@@ -209,4 +211,4 @@ std::string EncodeBmp(const Dib& d) {
   return s;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -24,4 +24,4 @@ Dib ReadBmp(std::span<const std::uint8_t> file);
 // masks are not the default ones).
 std::string EncodeBmp(const Dib& dib);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

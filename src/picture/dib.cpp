@@ -149,7 +149,8 @@ void toBgrx32(const Dib& dib, std::vector<std::uint8_t>& out) {
       const int perByte = 8 / bits;
       const unsigned mask = (1u << bits) - 1;
       for (std::size_t x = 0; x < w; ++x, o += 4) {
-        const unsigned shift = static_cast<unsigned>(8 - bits * (1 + static_cast<int>(x % perByte)));
+        const unsigned shift =
+            static_cast<unsigned>(8 - bits * (1 + static_cast<int>(x % perByte)));
         const unsigned index = (s[x / perByte] >> shift) & mask;
         putBgrx(o, index < entries ? dib.palette[index] : 0);
       }
@@ -220,4 +221,4 @@ Dib convertToBits(const Dib& dib, int bits) {
   return out;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -39,13 +39,13 @@ const char* depthText(PixelFormat format);
 struct Dib {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  int bitsPerPixel = 0;                // 1, 2, 4, 8, 16, 24 or 32
-  std::vector<std::uint32_t> palette;  // 0x00RRGGBB, for 1 to 8 bits
+  int bitsPerPixel = 0;               // 1, 2, 4, 8, 16, 24 or 32
+  std::vector<std::uint32_t> palette; // 0x00RRGGBB, for 1 to 8 bits
   // Red, green, blue masks of 16- and 32-bit pixels; zero means the default layout
   // (5-5-5 for 16 bits, 8-8-8 in the low three bytes for 32 bits).
   std::uint32_t masks[3] = {0, 0, 0};
   std::size_t stride = 0;
-  std::vector<std::uint8_t> pixels;    // height rows of stride bytes, top row first
+  std::vector<std::uint8_t> pixels; // height rows of stride bytes, top row first
   // Pixels per metre as read from the file, 0 when unknown.
   std::int32_t xPelsPerMeter = 0;
   std::int32_t yPelsPerMeter = 0;
@@ -75,4 +75,4 @@ void toBgrx32(const Dib& dib, std::vector<std::uint8_t>& out);
 // The same picture converted to 24 or 32 bits per pixel (default masks).
 Dib convertToBits(const Dib& dib, int bits);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

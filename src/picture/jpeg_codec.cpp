@@ -61,7 +61,8 @@ Dib orient(Dib d, int orientation) {
   case 4:
     return TransformByCopy(d, Operation::MirrorUpDown);
   case 5:
-    return TransformByCopy(TransformByCopy(d, Operation::TurnClockwise), Operation::MirrorLeftRight);
+    return TransformByCopy(TransformByCopy(d, Operation::TurnClockwise),
+                           Operation::MirrorLeftRight);
   case 6:
     return TransformByCopy(d, Operation::TurnClockwise);
   case 7:
@@ -192,7 +193,8 @@ int encodeInto(const std::vector<std::uint8_t>& bgrx, std::int32_t w, std::int32
   jpeg_set_quality(&cinfo, 90, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(bgrx.data() + static_cast<std::size_t>(cinfo.next_scanline) * w * 4);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(bgrx.data() + static_cast<std::size_t>(cinfo.next_scanline) * w * 4);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -214,4 +216,4 @@ std::string EncodeJpeg(const Dib& dib) {
   return out;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -18,4 +18,4 @@ int JpegExifOrientation(std::span<const std::uint8_t> file);
 // A JPEG file of the picture at quality 90, baseline, colour.
 std::string EncodeJpeg(const Dib& dib);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -32,8 +32,10 @@ std::int32_t toPixels(double v) {
 
 MetafileSvg emfToSvg(std::span<const std::uint8_t> file) {
   // rclFrame, in hundredths of a millimetre.
-  const auto l = static_cast<std::int32_t>(u32(file, 24)), t = static_cast<std::int32_t>(u32(file, 28)),
-             r = static_cast<std::int32_t>(u32(file, 32)), b = static_cast<std::int32_t>(u32(file, 36));
+  const auto l = static_cast<std::int32_t>(u32(file, 24)),
+             t = static_cast<std::int32_t>(u32(file, 28)),
+             r = static_cast<std::int32_t>(u32(file, 32)),
+             b = static_cast<std::int32_t>(u32(file, 36));
   MetafileSvg out;
   out.width = toPixels((static_cast<double>(r) - l) * 96.0 / 2540.0);
   out.height = toPixels((static_cast<double>(b) - t) * 96.0 / 2540.0);
@@ -61,8 +63,8 @@ MetafileSvg wmfToSvg(std::span<const std::uint8_t> file) {
   wmfAPI_Options options;
   std::memset(&options, 0, sizeof options);
   options.function = wmf_svg_function;
-  const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR |
-                              WMF_OPT_NO_DEBUG;
+  const unsigned long flags =
+      WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
   if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
     if (api) wmf_api_destroy(api);
     throw PictureError(kInvalid);
@@ -77,7 +79,9 @@ MetafileSvg wmfToSvg(std::span<const std::uint8_t> file) {
   // is the picture's frame, as Windows draws it.
   if (good && u32(file, 0) == 0x9AC6CDD7 && u16(file, 14) != 0) {
     const double perPoint = 72.0 / u16(file, 14);
-    const auto coord = [&](std::size_t at) { return static_cast<std::int16_t>(u16(file, at)) * perPoint; };
+    const auto coord = [&](std::size_t at) {
+      return static_cast<std::int16_t>(u16(file, at)) * perPoint;
+    };
     bbox.TL.x = static_cast<float>(std::min(coord(6), coord(10)));
     bbox.TL.y = static_cast<float>(std::min(coord(8), coord(12)));
     bbox.BR.x = static_cast<float>(std::max(coord(6), coord(10)));
@@ -109,7 +113,8 @@ MetafileSvg wmfToSvg(std::span<const std::uint8_t> file) {
 } // namespace
 
 MetafileType DetectMetafile(std::span<const std::uint8_t> file) {
-  if (file.size() >= 88 && u32(file, 0) == 1 && u32(file, 40) == 0x464D4520) return MetafileType::Emf;
+  if (file.size() >= 88 && u32(file, 0) == 1 && u32(file, 40) == 0x464D4520)
+    return MetafileType::Emf;
   if (file.size() >= 22 && u32(file, 0) == 0x9AC6CDD7) return MetafileType::Wmf;
   if (file.size() >= 18 && (u16(file, 0) == 1 || u16(file, 0) == 2) && u16(file, 2) == 9)
     return MetafileType::Wmf;
@@ -127,4 +132,4 @@ MetafileSvg MetafileToSvg(std::span<const std::uint8_t> file) {
   }
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -22,4 +22,4 @@ struct MetafileSvg {
 // Throws PictureError "Metafile is not valid".
 MetafileSvg MetafileToSvg(std::span<const std::uint8_t> file);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

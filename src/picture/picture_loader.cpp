@@ -66,7 +66,8 @@ Dib readByPlugin(const QString& path, const QByteArray& format, const char* inva
 Dib renderMetafile(const std::vector<std::uint8_t>& bytes) {
   const MetafileSvg svg = MetafileToSvg(bytes);
   checkPictureSize(svg.width, svg.height, 32);
-  QSvgRenderer renderer(QByteArray::fromRawData(svg.svg.data(), static_cast<qsizetype>(svg.svg.size())));
+  QSvgRenderer renderer(
+      QByteArray::fromRawData(svg.svg.data(), static_cast<qsizetype>(svg.svg.size())));
   if (!renderer.isValid()) throw PictureError("Metafile is not valid");
   QImage image(svg.width, svg.height, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -137,4 +138,4 @@ LoadedPicture LoadPicture(const QString& path, int kind) {
   return out;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -37,4 +37,4 @@ int pictureKindOfExtension(const QString& lowerExtension);
 // error here (pngResult says it), one too large for memory is.
 LoadedPicture LoadPicture(const QString& path, int kind);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -26,7 +26,8 @@ PictureSlot::PictureSlot(SlotHost& host, QObject* parent) : QObject(parent), hos
   sboximg = new picture::PictureBox;
   img = new PictureImage(sboximg);
   connect(sboximg, &picture::PictureBox::resized, this, [this] { boxResized(); });
-  connect(img, &PictureImage::mousePressed, this, [this](QPoint p, Qt::MouseButton) { imgMouseDown(p); });
+  connect(img, &PictureImage::mousePressed, this,
+          [this](QPoint p, Qt::MouseButton) { imgMouseDown(p); });
   connect(img, &PictureImage::mouseMoved, this,
           [this](QPoint p, Qt::MouseButtons b) { imgMouseMove(p, b); });
 }

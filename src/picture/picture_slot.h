@@ -46,16 +46,16 @@ public:
   // A reading error throws with the text for the error box.
   void ShowPicture(const QString& path, int kind);
 
-  void ZoomPicture(int direction);          // 1 in, 0 out
-  void RotatePicture(int direction);        // 1 anticlockwise, 2 clockwise
-  void RotateByScanLines(int layout, int direction);  // layout 1 = 24 bits, 2 = 32 bits
-  void TransformByCopy(int operation);      // 1 to 4
+  void ZoomPicture(int direction);                   // 1 in, 0 out
+  void RotatePicture(int direction);                 // 1 anticlockwise, 2 clockwise
+  void RotateByScanLines(int layout, int direction); // layout 1 = 24 bits, 2 = 32 bits
+  void TransformByCopy(int operation);               // 1 to 4
   void LayoutAtScale();
   void AutoBestfit1Click();
   void ActualSize1Click();
   void SaveasaJPEG1Click();
   void SaveasaBMP1Click();
-  void SetWallpaper(int style);             // 1 centred, 2 stretched, 3 tiled
+  void SetWallpaper(int style); // 1 centred, 2 stretched, 3 tiled
 
   // The picture state of the window.
   std::int32_t PictureKind = 0;

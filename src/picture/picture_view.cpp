@@ -66,8 +66,8 @@ void PictureImage::paintEvent(QPaintEvent* event) {
   }
   if (static_cast<qint64>(target.width()) * target.height() <= kMaxCachedPixels) {
     if (scaled_.size() != target.size())
-      scaled_ = QPixmap::fromImage(image_.scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                 Qt::SmoothTransformation));
+      scaled_ = QPixmap::fromImage(
+          image_.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     p.drawPixmap(target.topLeft(), scaled_);
     return;
   }
@@ -103,4 +103,4 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
   emit resized();
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

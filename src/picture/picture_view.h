@@ -63,4 +63,4 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 };
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -31,7 +31,8 @@ std::uint32_t get32(const std::uint8_t* p) {
 // destructors.
 std::int32_t LoadPngAsDib(PngDibRequest& r) {
   if (r.size != sizeof(PngDibRequest)) return kPngBadRequest;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorJump, ignoreWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorJump, ignoreWarning);
   if (!png) return kPngNoMemory;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -181,11 +182,12 @@ Dib DibFromPngBlock(const PngDibRequest& r) {
   d.palette.resize(r.colorEntries);
   for (std::uint32_t i = 0; i < r.colorEntries; ++i) {
     const std::uint8_t* e = r.colorTable + 4 * i;
-    d.palette[i] = static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
+    d.palette[i] =
+        static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
   }
   for (std::int32_t y = 0; y < height; ++y)
     std::memcpy(d.row(y), r.pixels + static_cast<std::size_t>(height - 1 - y) * d.stride, d.stride);
   return d;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -12,9 +12,9 @@ namespace quintex::picture {
 
 struct PngDibRequest {
   std::uint32_t size = sizeof(PngDibRequest);
-  std::string fileName;             // the whole path
-  std::uint8_t* dib = nullptr;      // out: one zero-filled block; FreePngDib releases it
-  std::uint64_t dibSize = 0;        // out
+  std::string fileName;        // the whole path
+  std::uint8_t* dib = nullptr; // out: one zero-filled block; FreePngDib releases it
+  std::uint64_t dibSize = 0;   // out
   std::uint32_t colorTableOffset = 0;
   std::uint32_t pixelOffset = 0;
   std::uint8_t* colorTable = nullptr;
@@ -42,4 +42,4 @@ void FreePngDib(PngDibRequest& request);
 // request's.
 Dib DibFromPngBlock(const PngDibRequest& request);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -80,7 +80,8 @@ void turnAny(const Dib& s, Dib& d, Direction dir) {
 template <int B>
 void mirrorRowBytes(const std::uint8_t* s, std::uint8_t* d, std::int32_t w) {
   for (std::int32_t x = 0; x < w; ++x)
-    std::memcpy(d + static_cast<std::size_t>(w - 1 - x) * B, s + static_cast<std::size_t>(x) * B, B);
+    std::memcpy(d + static_cast<std::size_t>(w - 1 - x) * B, s + static_cast<std::size_t>(x) * B,
+                B);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ Dib RotatePicture(const Dib& source, int kind, int pixelFormat, Direction direct
     return RotateByScanLines(source, 24, direction);
   if (kind == 3 && pixelFormat == 7) return RotateByScanLines(source, 32, direction);
   return TransformByCopy(source, direction == Direction::Clockwise ? Operation::TurnClockwise
-                                                                    : Operation::TurnAnticlockwise);
+                                                                   : Operation::TurnAnticlockwise);
 }
 
 Dib TransformByCopy(const Dib& s, Operation op) {
@@ -139,4 +140,4 @@ Dib TransformByCopy(const Dib& s, Operation op) {
   return d;
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

@@ -7,7 +7,12 @@
 namespace quintex::picture {
 
 enum class Direction { Anticlockwise = 1, Clockwise = 2 };
-enum class Operation { TurnAnticlockwise = 1, TurnClockwise = 2, MirrorUpDown = 3, MirrorLeftRight = 4 };
+enum class Operation {
+  TurnAnticlockwise = 1,
+  TurnClockwise = 2,
+  MirrorUpDown = 3,
+  MirrorLeftRight = 4
+};
 
 // The quarter turn a viewer command makes: the scan-line path (24 bits) for JPEG pictures held
 // as the device format (0) and 24-bit BMP files, (32 bits) for 32-bit BMP files; the general
@@ -19,4 +24,4 @@ Dib RotateByScanLines(const Dib& source, int bits, Direction direction);
 // The operation on the picture in its own format.
 Dib TransformByCopy(const Dib& source, Operation operation);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

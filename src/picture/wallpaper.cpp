@@ -31,8 +31,8 @@ void runReal(const SetterCommand& command, std::function<void(const QByteArray&)
     QDBusMessage call = QDBusMessage::createMethodCall(command.program.mid(5), command.arguments[0],
                                                        method.left(dot), method.mid(dot + 1));
     call << command.arguments[2];
-    auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(call, kTimeLimitMs));
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kTimeLimitMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, done](QDBusPendingCallWatcher*) {
                        watcher->deleteLater();
@@ -49,9 +49,12 @@ void runReal(const SetterCommand& command, std::function<void(const QByteArray&)
     process->deleteLater();
     done(out);
   };
-  QObject::connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus status) {
-    finish(code == 0 && status == QProcess::NormalExit ? process->readAllStandardOutput() : QByteArray());
-  });
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, finish](int code, QProcess::ExitStatus status) {
+                     finish(code == 0 && status == QProcess::NormalExit
+                                ? process->readAllStandardOutput()
+                                : QByteArray());
+                   });
   QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart) finish({});
   });
@@ -105,7 +108,7 @@ QList<SetterCommand> setterCommands(const QString& desktopList, const QString& p
         desktop == "X-CINNAMON") {
       const QString schema = desktop.contains("CINNAMON") ? "org.cinnamon.desktop.background"
                                                           : "org.gnome.desktop.background";
-      const QString options = style == WallpaperStyle::Centered   ? "centered"
+      const QString options = style == WallpaperStyle::Centered    ? "centered"
                               : style == WallpaperStyle::Stretched ? "stretched"
                                                                    : "wallpaper";
       out << gsettings(schema, "picture-uri", "") << gsettings(schema, "picture-uri", uri);
@@ -114,7 +117,7 @@ QList<SetterCommand> setterCommands(const QString& desktopList, const QString& p
       return out;
     }
     if (desktop == "MATE") {
-      const QString options = style == WallpaperStyle::Centered   ? "centered"
+      const QString options = style == WallpaperStyle::Centered    ? "centered"
                               : style == WallpaperStyle::Stretched ? "stretched"
                                                                    : "wallpaper";
       out << gsettings("org.mate.background", "picture-filename", "")
@@ -124,7 +127,7 @@ QList<SetterCommand> setterCommands(const QString& desktopList, const QString& p
     }
     if (desktop == "XFCE") {
       // image-style: 1 centred, 2 tiled, 3 stretched.
-      const QString xstyle = style == WallpaperStyle::Centered   ? "1"
+      const QString xstyle = style == WallpaperStyle::Centered    ? "1"
                              : style == WallpaperStyle::Stretched ? "3"
                                                                   : "2";
       for (const QByteArray& line : xfceProperties.split('\n')) {
@@ -132,8 +135,8 @@ QList<SetterCommand> setterCommands(const QString& desktopList, const QString& p
         if (!property.endsWith("/last-image")) continue;
         const QString base = property.left(property.size() - int(strlen("/last-image")));
         auto set = [&](const QString& p, const QString& type, const QString& v) {
-          out << SetterCommand{"xfconf-query", {"-c", "xfce4-desktop", "-p", p, "--create", "-t",
-                                                type, "-s", v}};
+          out << SetterCommand{"xfconf-query",
+                               {"-c", "xfce4-desktop", "-p", p, "--create", "-t", type, "-s", v}};
         };
         set(property, "string", "");
         set(property, "string", path);
@@ -143,11 +146,11 @@ QList<SetterCommand> setterCommands(const QString& desktopList, const QString& p
     }
     if (desktop == "KDE") {
       // FillMode: 6 centred, 0 stretched, 3 tiled.
-      const QString fill = style == WallpaperStyle::Centered   ? "6"
+      const QString fill = style == WallpaperStyle::Centered    ? "6"
                            : style == WallpaperStyle::Stretched ? "0"
                                                                 : "3";
-      const QString quoted =
-          QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{uri}).toJson(QJsonDocument::Compact));
+      const QString quoted = QString::fromUtf8(
+          QJsonDocument::fromVariant(QVariantList{uri}).toJson(QJsonDocument::Compact));
       // quoted is ["..."]: the array's one element, quoted and escaped for the script.
       const QString literal = quoted.mid(1, quoted.size() - 2);
       const QString script =
@@ -181,12 +184,14 @@ void SetWallpaper(std::string_view bmp, WallpaperStyle style) {
 
   const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
   if (desktop.toUpper().contains("XFCE")) {
-    run({"xfconf-query", {"-c", "xfce4-desktop", "-l"}}, [desktop, path, style](const QByteArray& list) {
-      runChain(std::make_shared<QList<SetterCommand>>(setterCommands(desktop, path, style, list)), 0);
+    run({"xfconf-query", {"-c", "xfce4-desktop", "-l"}}, [desktop, path,
+                                                          style](const QByteArray& list) {
+      runChain(std::make_shared<QList<SetterCommand>>(setterCommands(desktop, path, style, list)),
+               0);
     });
     return;
   }
   runChain(std::make_shared<QList<SetterCommand>>(setterCommands(desktop, path, style)), 0);
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

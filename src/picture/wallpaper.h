@@ -13,7 +13,7 @@ namespace quintex::picture {
 enum class WallpaperStyle { Centered = 1, Stretched = 2, Tiled = 3 };
 
 struct SetterCommand {
-  QString program;  // "dbus:<service>" for a D-Bus call: arguments path, interface.method, text
+  QString program; // "dbus:<service>" for a D-Bus call: arguments path, interface.method, text
   QStringList arguments;
 };
 
@@ -35,4 +35,4 @@ QList<SetterCommand> setterCommands(const QString& desktop, const QString& path,
 // stores the values and starts the desktop's setter.
 void SetWallpaper(std::string_view bmp, WallpaperStyle style);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

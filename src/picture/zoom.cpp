@@ -20,7 +20,8 @@ std::int32_t NextZoomIndex(bool in, std::int32_t index, float scale) {
   return index;
 }
 
-float FitScale(std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t width, std::int32_t height) {
+float FitScale(std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t width,
+               std::int32_t height) {
   if (width == 0 || height == 0) return 1.0f;
   const float rx = static_cast<float>(boxWidth) / static_cast<float>(width);
   const float ry = static_cast<float>(boxHeight) / static_cast<float>(height);
@@ -38,4 +39,4 @@ std::int32_t Percent(float scale) {
   return static_cast<std::int32_t>(product);
 }
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

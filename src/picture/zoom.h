@@ -14,10 +14,11 @@ std::int32_t FindZoomIndex(bool in, double scale, std::int32_t current);
 // The step after a zoom command from `index` (-1 = not on a step, then FindZoomIndex).
 std::int32_t NextZoomIndex(bool in, std::int32_t index, float scale);
 // Best fit: 1 when the picture fits the box (or has no size), else the smaller ratio.
-float FitScale(std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t width, std::int32_t height);
+float FitScale(std::int32_t boxWidth, std::int32_t boxHeight, std::int32_t width,
+               std::int32_t height);
 // Integer part of length × scale in single precision.
 std::int32_t Scaled(std::int32_t length, float scale);
 // The percent text's number: integer part of scale × 100 in single precision.
 std::int32_t Percent(float scale);
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

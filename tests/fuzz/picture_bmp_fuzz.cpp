@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Dib turned = TransformByCopy(dib, Operation::TurnClockwise);
     const Dib mirrored = TransformByCopy(turned, Operation::MirrorLeftRight);
     const std::string file = EncodeBmp(mirrored);
-    const Dib back = ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    const Dib back =
+        ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
     if (back.width != dib.height || back.height != dib.width) __builtin_trap();
     RotateByScanLines(dib, 24, Direction::Anticlockwise);
-  } catch (const PictureError&) {
-  }
+  } catch (const PictureError&) {}
   return 0;
 }

@@ -6,7 +6,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quintex::picture;
   try {
     MetafileToSvg(std::span(data, size));
-  } catch (const PictureError&) {
-  }
+  } catch (const PictureError&) {}
   return 0;
 }

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const quintex::picture::Dib dib = quintex::picture::DibFromPngBlock(request);
       std::vector<std::uint8_t> screen;
       quintex::picture::toBgrx32(dib, screen);
-    } catch (const quintex::picture::PictureError&) {
-    }
+    } catch (const quintex::picture::PictureError&) {}
     quintex::picture::FreePngDib(request);
   }
   return 0;

@@ -8,15 +8,17 @@ namespace quintex::test {
 namespace {
 
 std::string tool(const std::string& args, int* status, bool withErrors = false) {
-  return runCommand(toolPath() + " picture " + args + (withErrors ? " 2>&1" : " 2>/dev/null"), status);
+  return runCommand(toolPath() + " picture " + args + (withErrors ? " 2>&1" : " 2>/dev/null"),
+                    status);
 }
 
 TEST(PictureTool, PrintsKindSizeDepthAndHeldBits) {
   TempDir dir;
   const std::string src = dir.file("src.png");
-  shell(pil() + " -c \"from PIL import Image; im=Image.new('RGB',(7,5)); "
-                "im.putdata([(x*36, y*60, 99) for y in range(5) for x in range(7)]); im.save('" + src +
-        "', dpi=(254, 254))\"");
+  shell(pil() +
+        " -c \"from PIL import Image; im=Image.new('RGB',(7,5)); "
+        "im.putdata([(x*36, y*60, 99) for y in range(5) for x in range(7)]); im.save('" +
+        src + "', dpi=(254, 254))\"");
   shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -colors 16 -type palette -depth 4 BMP3:'" +
         dir.file("p4.bmp") + "'");
   shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -quality 90 '" + dir.file("a.JPG") + "'");
@@ -40,8 +42,10 @@ TEST(PictureTool, PrintsKindSizeDepthAndHeldBits) {
 
 TEST(PictureTool, RightTurnMatchesImageMagick) {
   TempDir dir;
-  const std::string src = dir.file("s.bmp"), ours = dir.file("ours.bmp"), theirs = dir.file("theirs.png");
-  shell("MAGICK_THREAD_LIMIT=1 convert -size 33x21 gradient:red-blue -type truecolor BMP3:'" + src + "'");
+  const std::string src = dir.file("s.bmp"), ours = dir.file("ours.bmp"),
+                    theirs = dir.file("theirs.png");
+  shell("MAGICK_THREAD_LIMIT=1 convert -size 33x21 gradient:red-blue -type truecolor BMP3:'" + src +
+        "'");
   int status = -1;
   tool("--right --bmp '" + ours + "' '" + src + "'", &status);
   ASSERT_EQ(status, 0);
@@ -61,14 +65,16 @@ TEST(PictureTool, FailuresAndExitCodes) {
   EXPECT_EQ(status, 1);
   const std::string junk = dir.write("junk.jpg", "not a jpeg");
   EXPECT_EQ(tool("'" + junk + "'", &status, true),
-            "error\t" + std::to_string(JERR_NO_SOI) + "\tJPEG error #" + std::to_string(JERR_NO_SOI) +
-                "\t" + junk + "\t\n");
+            "error\t" + std::to_string(JERR_NO_SOI) + "\tJPEG error #" +
+                std::to_string(JERR_NO_SOI) + "\t" + junk + "\t\n");
   EXPECT_EQ(status, 1);
   const std::string bad = dir.write("bad.bmp", "BMxx");
-  EXPECT_EQ(tool("'" + bad + "'", &status, true), "error\t0\tBitmap image is not valid\t" + bad + "\t\n");
+  EXPECT_EQ(tool("'" + bad + "'", &status, true),
+            "error\t0\tBitmap image is not valid\t" + bad + "\t\n");
   EXPECT_EQ(status, 1);
   // A save that fails leaves no file and fails the command.
-  shell("MAGICK_THREAD_LIMIT=1 convert -size 3x3 xc:red -type truecolor BMP3:'" + dir.file("r.bmp") + "'");
+  shell("MAGICK_THREAD_LIMIT=1 convert -size 3x3 xc:red -type truecolor BMP3:'" +
+        dir.file("r.bmp") + "'");
   tool("--bmp '" + dir.file("no/such/dir/x.bmp") + "' '" + dir.file("r.bmp") + "'", &status);
   EXPECT_EQ(status, 1);
   tool("'" + dir.write("notes.txt", "x") + "'", &status);

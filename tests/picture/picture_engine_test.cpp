@@ -27,9 +27,11 @@ protected:
   std::string source() {
     const std::string p = dir.file("src.png");
     if (!std::filesystem::exists(p))
-      shell(test::pil() + " -c \"from PIL import Image; im=Image.new('RGB',(7,5)); "
-                          "im.putdata([(x*36, y*60, (x*y*13)%256) for y in range(5) for x in range(7)]); "
-                          "im.save('" + p + "')\"");
+      shell(test::pil() +
+            " -c \"from PIL import Image; im=Image.new('RGB',(7,5)); "
+            "im.putdata([(x*36, y*60, (x*y*13)%256) for y in range(5) for x in range(7)]); "
+            "im.save('" +
+            p + "')\"");
     return p;
   }
   test::TempDir dir;
@@ -76,8 +78,12 @@ TEST_F(PictureEngineTest, BmpDepthsReadWithTheirFormatTextAndPixels) {
 std::string handBmp(int bits, int compression, std::vector<std::uint32_t> masks, bool topDown,
                     const std::string& rows) {
   std::string s = "BM";
-  auto p32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i)); };
-  auto p16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) s += static_cast<char>(v >> (8 * i)); };
+  auto p32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+  };
+  auto p16 = [&](std::uint32_t v) {
+    for (int i = 0; i < 2; ++i) s += static_cast<char>(v >> (8 * i));
+  };
   const std::uint32_t off = 14 + 40 + static_cast<std::uint32_t>(masks.size()) * 4;
   p32(off + static_cast<std::uint32_t>(rows.size()));
   p32(0);
@@ -99,29 +105,30 @@ std::string handBmp(int bits, int compression, std::vector<std::uint32_t> masks,
 
 TEST_F(PictureEngineTest, BmpMasksTopDownAndCustom) {
   // 4-4-4 masks are no layout of their own: "Custom"; pixels scale each channel to 8 bits.
-  const std::string custom = handBmp(16, 3, {0x0F00, 0x00F0, 0x000F}, false,
-                                     std::string("\x00\x0F\xF0\x00", 4) + std::string("\x0F\x00\x00\x00", 4));
+  const std::string custom =
+      handBmp(16, 3, {0x0F00, 0x00F0, 0x000F}, false,
+              std::string("\x00\x0F\xF0\x00", 4) + std::string("\x0F\x00\x00\x00", 4));
   Dib d = ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(custom.data()), custom.size()));
   EXPECT_STREQ(depthText(pixelFormatOf(d)), "Custom");
   // Bottom-up: the first stored row is the picture's last.
   EXPECT_EQ(dibRgb(d), (std::vector<std::uint8_t>{0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0}));
   // The same rows top-down land the other way round.
-  const std::string top = handBmp(16, 3, {0x0F00, 0x00F0, 0x000F}, true,
-                                  std::string("\x00\x0F\xF0\x00", 4) + std::string("\x0F\x00\x00\x00", 4));
+  const std::string top =
+      handBmp(16, 3, {0x0F00, 0x00F0, 0x000F}, true,
+              std::string("\x00\x0F\xF0\x00", 4) + std::string("\x0F\x00\x00\x00", 4));
   d = ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(top.data()), top.size()));
   EXPECT_EQ(dibRgb(d), (std::vector<std::uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0}));
   // Custom masks are written back as bit fields.
   const std::string out = EncodeBmp(d);
-  const Dib back = ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+  const Dib back =
+      ReadBmp(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
   EXPECT_EQ(dibRgb(back), dibRgb(d));
   EXPECT_STREQ(depthText(pixelFormatOf(back)), "Custom");
 }
 
 TEST_F(PictureEngineTest, BadAndHostileBmpsAreRefused) {
   const std::string good = handBmp(24, 0, {}, false, std::string(16, '\x10'));
-  auto bytes = [](const std::string& s) {
-    return std::vector<std::uint8_t>(s.begin(), s.end());
-  };
+  auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
   struct Case {
     const char* what;
     std::string file;
@@ -129,8 +136,14 @@ TEST_F(PictureEngineTest, BadAndHostileBmpsAreRefused) {
   };
   std::string huge = good;
   // 60000 x 60000 at 24 bits: 10 GB of rows, refused before any allocation.
-  huge[18] = '\x60'; huge[19] = '\xEA'; huge[20] = 0; huge[21] = 0;
-  huge[22] = '\x60'; huge[23] = '\xEA'; huge[24] = 0; huge[25] = 0;
+  huge[18] = '\x60';
+  huge[19] = '\xEA';
+  huge[20] = 0;
+  huge[21] = 0;
+  huge[22] = '\x60';
+  huge[23] = '\xEA';
+  huge[24] = 0;
+  huge[25] = 0;
   std::string badBits = good;
   badBits[28] = 7;
   std::string rleTopDown = handBmp(8, 1, {}, true, std::string("\x00\x01", 2));
@@ -160,11 +173,14 @@ TEST_F(PictureEngineTest, TurnsAndMirrorsMatchPilAndComeBack) {
   const std::string src = source();
   const std::string pal4 = dir.file("t4.bmp"), pal1 = dir.file("t1.bmp"), pal8 = dir.file("t8.bmp"),
                     t24 = dir.file("t24.bmp"), t32 = dir.file("t32.bmp"), t16 = dir.file("t16.bmp");
-  shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -colors 16 -type palette -depth 4 BMP3:'" + pal4 + "'");
-  shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -monochrome -type bilevel BMP3:'" + pal1 + "'");
+  shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -colors 16 -type palette -depth 4 BMP3:'" +
+        pal4 + "'");
+  shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -monochrome -type bilevel BMP3:'" + pal1 +
+        "'");
   shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -colors 40 -type palette BMP3:'" + pal8 + "'");
   shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -type truecolor BMP3:'" + t24 + "'");
-  shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -alpha set -define bmp:subtype=ARGB8888 BMP:'" + t32 + "'");
+  shell("MAGICK_THREAD_LIMIT=1 convert '" + src +
+        "' -alpha set -define bmp:subtype=ARGB8888 BMP:'" + t32 + "'");
   shell("MAGICK_THREAD_LIMIT=1 convert '" + src + "' -define bmp:subtype=RGB565 BMP:'" + t16 + "'");
   for (const std::string& path : {pal1, pal4, pal8, t16, t24, t32}) {
     SCOPED_TRACE(path);
@@ -172,10 +188,14 @@ TEST_F(PictureEngineTest, TurnsAndMirrorsMatchPilAndComeBack) {
     // PIL's own turns are the reference: ROTATE_270 is a clockwise quarter turn.
     const std::string cw = dir.file("cw.png"), acw = dir.file("acw.png"), ud = dir.file("ud.png"),
                       lr = dir.file("lr.png");
-    shell(test::pil() + " -c \"from PIL import Image; im=Image.open('" + path + "').convert('RGB'); "
-          "im.transpose(Image.ROTATE_270).save('" + cw + "'); im.transpose(Image.ROTATE_90).save('" + acw +
-          "'); im.transpose(Image.FLIP_TOP_BOTTOM).save('" + ud + "'); "
-          "im.transpose(Image.FLIP_LEFT_RIGHT).save('" + lr + "')\"");
+    shell(test::pil() + " -c \"from PIL import Image; im=Image.open('" + path +
+          "').convert('RGB'); "
+          "im.transpose(Image.ROTATE_270).save('" +
+          cw + "'); im.transpose(Image.ROTATE_90).save('" + acw +
+          "'); im.transpose(Image.FLIP_TOP_BOTTOM).save('" + ud +
+          "'); "
+          "im.transpose(Image.FLIP_LEFT_RIGHT).save('" +
+          lr + "')\"");
     const Dib c = TransformByCopy(d, Operation::TurnClockwise);
     EXPECT_EQ(c.bitsPerPixel, d.bitsPerPixel); // the general path keeps the format
     EXPECT_EQ(c.palette, d.palette);
@@ -187,8 +207,10 @@ TEST_F(PictureEngineTest, TurnsAndMirrorsMatchPilAndComeBack) {
     Dib four = d;
     for (int i = 0; i < 4; ++i) four = TransformByCopy(four, Operation::TurnAnticlockwise);
     EXPECT_EQ(four.pixels, d.pixels);
-    EXPECT_EQ(TransformByCopy(TransformByCopy(d, Operation::MirrorLeftRight), Operation::MirrorLeftRight).pixels,
-              d.pixels);
+    EXPECT_EQ(
+        TransformByCopy(TransformByCopy(d, Operation::MirrorLeftRight), Operation::MirrorLeftRight)
+            .pixels,
+        d.pixels);
     // The scan-line path converts, then turns the same way.
     for (int bits : {24, 32}) {
       const Dib s = RotateByScanLines(d, bits, Direction::Clockwise);
@@ -208,13 +230,26 @@ TEST_F(PictureEngineTest, PngDibLayouts) {
     std::int32_t xppm, yppm;
   };
   const Case cases[] = {
-      {"grey16.png", "im=Image.new('I;16',(5,3)); im.putdata([i*4000 for i in range(15)]); im.save(p)", 8, 256, 0, 0},
-      {"grey1.png", "im=Image.new('1',(9,2)); im.putdata([i%2*255 for i in range(18)]); im.save(p)", 1, 2, 0, 0},
-      {"pal2.png", "im=Image.new('P',(5,3)); im.putpalette([0,0,0, 90,10,10, 10,200,10, 255,255,255]); im.putdata([i%4 for i in range(15)]); im.save(p, bits=2)", 2, 4, 0, 0},
+      {"grey16.png",
+       "im=Image.new('I;16',(5,3)); im.putdata([i*4000 for i in range(15)]); im.save(p)", 8, 256, 0,
+       0},
+      {"grey1.png", "im=Image.new('1',(9,2)); im.putdata([i%2*255 for i in range(18)]); im.save(p)",
+       1, 2, 0, 0},
+      {"pal2.png",
+       "im=Image.new('P',(5,3)); im.putpalette([0,0,0, 90,10,10, 10,200,10, 255,255,255]); "
+       "im.putdata([i%4 for i in range(15)]); im.save(p, bits=2)",
+       2, 4, 0, 0},
       {"rgba.png", "im=Image.new('RGBA',(3,3),(10,200,30,0)); im.save(p)", 24, 0, 0, 0},
-      {"trns.png", "im=Image.new('P',(4,2)); im.putpalette([255,0,0, 0,255,0, 0,0,255]); im.putdata([0,1,2,0,1,2,0,1]); im.save(p, transparency=1)", 2, 3, 0, 0},
-      {"interlaced.png", "im=Image.new('RGB',(13,11)); im.putdata([(x*19,y*23,x^y) for y in range(11) for x in range(13)]); im.save(p, interlace=1)", 24, 0, 0, 0},
-      {"phys.png", "im=Image.new('RGB',(2,2),(1,2,3)); im.save(p, dpi=(254,127))", 24, 0, 10000, 5000},
+      {"trns.png",
+       "im=Image.new('P',(4,2)); im.putpalette([255,0,0, 0,255,0, 0,0,255]); "
+       "im.putdata([0,1,2,0,1,2,0,1]); im.save(p, transparency=1)",
+       2, 3, 0, 0},
+      {"interlaced.png",
+       "im=Image.new('RGB',(13,11)); im.putdata([(x*19,y*23,x^y) for y in range(11) for x in "
+       "range(13)]); im.save(p, interlace=1)",
+       24, 0, 0, 0},
+      {"phys.png", "im=Image.new('RGB',(2,2),(1,2,3)); im.save(p, dpi=(254,127))", 24, 0, 10000,
+       5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,7 +275,8 @@ TEST_F(PictureEngineTest, PngDibLayouts) {
     // byte, which is what stripping keeps.
     if (std::string(c.name) == "grey16.png") {
       std::vector<std::uint8_t> expect;
-      for (int i = 0; i < 15; ++i) for (int k = 0; k < 3; ++k) expect.push_back(static_cast<std::uint8_t>(i * 4000 >> 8));
+      for (int i = 0; i < 15; ++i)
+        for (int k = 0; k < 3; ++k) expect.push_back(static_cast<std::uint8_t>(i * 4000 >> 8));
       EXPECT_EQ(dibRgb(d), expect);
     } else if (std::string(c.name) == "rgba.png") {
       std::vector<std::uint8_t> expect;
@@ -279,7 +315,8 @@ TEST_F(PictureEngineTest, PngFailuresGiveTheirResults) {
 
 TEST_F(PictureEngineTest, JpegMatchesDjpegAndReportsErrors) {
   const std::string jpg = dir.file("a.jpg"), ppm = dir.file("a.ppm");
-  shell("MAGICK_THREAD_LIMIT=1 convert '" + source() + "' -resize 37x23! -quality 85 '" + jpg + "'");
+  shell("MAGICK_THREAD_LIMIT=1 convert '" + source() + "' -resize 37x23! -quality 85 '" + jpg +
+        "'");
   shell("djpeg -dct int -outfile '" + ppm + "' '" + jpg + "'");
   const Dib d = DecodeJpeg(bytesOf(jpg));
   EXPECT_EQ(d.bitsPerPixel, 32);
@@ -288,7 +325,8 @@ TEST_F(PictureEngineTest, JpegMatchesDjpegAndReportsErrors) {
 
   // A truncated file shows what decoded.
   const std::string whole = test::readFile(jpg);
-  EXPECT_NO_THROW(DecodeJpeg(std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size() * 2 / 3)));
+  EXPECT_NO_THROW(DecodeJpeg(
+      std::span(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size() * 2 / 3)));
   // Not a JPEG: libjpeg's "not a JPEG file" message, number 55 in libjpeg-turbo's table.
   const std::string junk = "this is not a jpeg";
   try {
@@ -324,15 +362,16 @@ TEST_F(PictureEngineTest, JpegExportIsBaselineQuality90) {
     return bytesOf(b);
   }());
   const std::string out = dir.write("x.jpg", EncodeJpeg(d));
-  const std::string info = test::runCommand("identify -format '%Q %[interlace] %[colorspace]' '" + out + "'");
+  const std::string info =
+      test::runCommand("identify -format '%Q %[interlace] %[colorspace]' '" + out + "'");
   EXPECT_EQ(info, "90 None sRGB");
 }
 
 TEST(ZoomArithmetic, StepsEndsAndSinglePrecision) {
-  EXPECT_EQ(FindZoomIndex(true, 0.4, -1), 7);   // 0.5
-  EXPECT_EQ(FindZoomIndex(false, 0.4, -1), 6);  // 0.3
-  EXPECT_EQ(FindZoomIndex(true, 1.0, -1), 10);  // 1.2: strictly past
-  EXPECT_EQ(FindZoomIndex(false, 1.0, -1), 8);  // 0.7
+  EXPECT_EQ(FindZoomIndex(true, 0.4, -1), 7);    // 0.5
+  EXPECT_EQ(FindZoomIndex(false, 0.4, -1), 6);   // 0.3
+  EXPECT_EQ(FindZoomIndex(true, 1.0, -1), 10);   // 1.2: strictly past
+  EXPECT_EQ(FindZoomIndex(false, 1.0, -1), 8);   // 0.7
   EXPECT_EQ(FindZoomIndex(false, 0.01, -1), -1); // below the first step
   EXPECT_EQ(FindZoomIndex(true, 0.01, -1), 0);
   EXPECT_EQ(FindZoomIndex(true, 60, -1), -1);

@@ -22,10 +22,11 @@ inline std::string pil() { return "/usr/bin/python3"; }
 
 // RGB bytes of a picture file as PIL decodes it, row by row from the top.
 inline std::vector<std::uint8_t> pilRgb(const std::string& path) {
-  const std::string hex = runCommand(
-      pil() + " -c \"import sys; from PIL import Image; "
-              "sys.stdout.write(Image.open(sys.argv[1]).convert('RGB').tobytes().hex())\" '" +
-      path + "'");
+  const std::string hex =
+      runCommand(pil() +
+                 " -c \"import sys; from PIL import Image; "
+                 "sys.stdout.write(Image.open(sys.argv[1]).convert('RGB').tobytes().hex())\" '" +
+                 path + "'");
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));

@@ -22,7 +22,7 @@ using namespace quintex;
 
 namespace {
 
-const char* const kPictureCommands[] = {"Rotate1", "RorateLeft1", "UpDownmirror1",
+const char* const kPictureCommands[] = {"Rotate1",          "RorateLeft1",     "UpDownmirror1",
                                         "LeftRightmirror1", "SettoWallPaper1", "SaveasaJPEG1",
                                         "SaveasaBMP1"};
 const char* const kZoomCommands[] = {"More1", "Less1", "ActualSize1", "AutoBestfit1"};
@@ -33,11 +33,11 @@ protected:
     MainWindowTest::SetUp();
     qputenv("XDG_DATA_HOME", QFile::encodeName(work() + "/xdg-data"));
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    picture::setWallpaperRunner([this](const picture::SetterCommand& c,
-                                       std::function<void(const QByteArray&)> done) {
-      ran << (QStringList{c.program} + c.arguments).join(' ');
-      done({});
-    });
+    picture::setWallpaperRunner(
+        [this](const picture::SetterCommand& c, std::function<void(const QByteArray&)> done) {
+          ran << (QStringList{c.program} + c.arguments).join(' ');
+          done({});
+        });
     dialogs::Overrides o;
     o.saveFileName = [this](const QString& caption, const QString&, const QString& filter) {
       saveDialogs << caption + "|" + filter;
@@ -68,7 +68,10 @@ protected:
     // A format prefix ("BMP3:") sticks to the file name.
     const QString out = extra.endsWith(':') ? extra + "'" + path + "'" : extra + " '" + path + "'";
     test::shell(QString("MAGICK_THREAD_LIMIT=1 convert -size %1x%2 %3 %4")
-                    .arg(width).arg(height).arg(spec, out).toStdString());
+                    .arg(width)
+                    .arg(height)
+                    .arg(spec, out)
+                    .toStdString());
     return path;
   }
   void open(const QString& path) {
@@ -116,8 +119,8 @@ TEST_F(PictureWindowTest, BestFitShowsPanelsCommandsAndScale) {
     EXPECT_EQ(img()->cursor().shape(), Qt::ArrowCursor);
     for (const char* name : kZoomCommands) EXPECT_TRUE(enabled(name)) << name;
     for (const char* name : kPictureCommands) EXPECT_TRUE(enabled(name)) << name;
-    for (QToolButton* t : {w->zoomin, w->zoomout, w->rorate, w->rotateleft, w->updownmirror,
-                           w->leftrightmirror})
+    for (QToolButton* t :
+         {w->zoomin, w->zoomout, w->rorate, w->rotateleft, w->updownmirror, w->leftrightmirror})
       EXPECT_TRUE(t->isEnabled()) << t->objectName().toStdString();
   }
   // Best fit follows the box: a narrower window gives a smaller scale.
@@ -125,8 +128,10 @@ TEST_F(PictureWindowTest, BestFitShowsPanelsCommandsAndScale) {
   EXPECT_EQ(panel(5), "50%");
   w->resize(w->width() - 200, w->height());
   QCoreApplication::processEvents();
-  EXPECT_EQ(panel(5), QString::number(static_cast<int>(
-                          static_cast<float>(box()->width()) / static_cast<float>(b.width() * 2) * 100.0f)) + "%");
+  EXPECT_EQ(panel(5),
+            QString::number(static_cast<int>(static_cast<float>(box()->width()) /
+                                             static_cast<float>(b.width() * 2) * 100.0f)) +
+                "%");
   EXPECT_NE(panel(5), "50%");
   EXPECT_EQ(img()->geometry(), box()->rect());
   // Another viewer takes the commands away again.
@@ -140,8 +145,7 @@ TEST_F(PictureWindowTest, ZoomStepsEndsAndFitBelowTheFirstStep) {
   const QSize b = box()->size();
   // Fitted far below 2%: zoom out has no step, zoom in goes to 2%.
   // Wider than ImageMagick's limits: written by our own BMP writer.
-  const std::string strip =
-      picture::EncodeBmp(picture::makeDib(b.width() * 60, 4, 24));
+  const std::string strip = picture::EncodeBmp(picture::makeDib(b.width() * 60, 4, 24));
   open(makeFile("strip.bmp", QByteArray::fromStdString(strip)));
   EXPECT_LT(w->pictureSlot->ZoomScale, 0.02f);
   const QString fitted = panel(5);
@@ -234,9 +238,11 @@ TEST_F(PictureWindowTest, TurnsKeepTheScaleAndExportsTakeTheTurnedPicture) {
   EXPECT_EQ(test::runCommand("identify -format '%w %h' '" + target.toStdString() + "'"), "200 400");
   // Pixels: the turned file is the load turned clockwise (djpeg as the reference).
   const std::string ref = work().toStdString() + "/ref.png";
-  test::shell("djpeg -dct int '" + work().toStdString() + "/photo.jpg' | " + test::pil() +
-              " -c \"import sys,io; from PIL import Image; Image.open(io.BytesIO(sys.stdin.buffer.read()))"
-              ".transpose(Image.ROTATE_270).save('" + ref + "')\"");
+  test::shell(
+      "djpeg -dct int '" + work().toStdString() + "/photo.jpg' | " + test::pil() +
+      " -c \"import sys,io; from PIL import Image; Image.open(io.BytesIO(sys.stdin.buffer.read()))"
+      ".transpose(Image.ROTATE_270).save('" +
+      ref + "')\"");
   EXPECT_EQ(test::pilRgb(target.toStdString()), test::pilRgb(ref));
 
   target = work() + "/turned.jpg";
@@ -304,8 +310,8 @@ TEST_F(PictureWindowTest, ReadingErrorsGoToTheErrorBox) {
     EXPECT_TRUE(errors[0].startsWith(c.error)) << errors[0].toStdString();
   }
   // A huge header is refused before any allocation.
-  QByteArray huge = QByteArray::fromStdString(test::readFile(
-      makePicture("h.bmp", 2, 2, "-type truecolor BMP3:").toStdString()));
+  QByteArray huge = QByteArray::fromStdString(
+      test::readFile(makePicture("h.bmp", 2, 2, "-type truecolor BMP3:").toStdString()));
   huge.replace(18, 8, QByteArray::fromHex("60ea000060ea0000"));
   errors.clear();
   open(makeFile("huge.bmp", huge));
@@ -334,7 +340,8 @@ TEST_F(PictureWindowTest, MetafilesAndGif) {
 TEST_F(PictureWindowTest, WallpaperTiledThenCentered) {
   open(makePicture("wall.bmp", 20, 10, "-type truecolor BMP3:"));
   const QString file = work() + "/xdg-data/Quintex/wallpaperfromquintex2.bmp";
-  const QString uri = QUrl::fromLocalFile(picture::wallpaperFilePath()).toString(QUrl::FullyEncoded);
+  const QString uri =
+      QUrl::fromLocalFile(picture::wallpaperFilePath()).toString(QUrl::FullyEncoded);
   menuAction("Tiled1")->trigger();
   QSettings store(configHome() + "/quintex/quintex.ini", QSettings::IniFormat);
   EXPECT_EQ(store.value("Control Panel/Desktop/TileWallPaper").toString(), "1");
@@ -373,14 +380,21 @@ TEST(WallpaperSetters, EachDesktopGetsItsCommands) {
             (QStringList{"gsettings set org.mate.background picture-filename ",
                          "gsettings set org.mate.background picture-filename " + path,
                          "gsettings set org.mate.background picture-options stretched"}));
-  EXPECT_EQ(joined(picture::setterCommands("X-Cinnamon", path, picture::WallpaperStyle::Centered))[1],
-            "gsettings set org.cinnamon.desktop.background picture-uri file:///home/u/it's%20here.bmp");
-  const QStringList xfce = joined(picture::setterCommands(
-      "XFCE", path, picture::WallpaperStyle::Tiled,
-      "/backdrop/screen0/monitor0/workspace0/last-image\n/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n/other\n"));
+  EXPECT_EQ(
+      joined(picture::setterCommands("X-Cinnamon", path, picture::WallpaperStyle::Centered))[1],
+      "gsettings set org.cinnamon.desktop.background picture-uri file:///home/u/it's%20here.bmp");
+  const QStringList xfce =
+      joined(picture::setterCommands("XFCE", path, picture::WallpaperStyle::Tiled,
+                                     "/backdrop/screen0/monitor0/workspace0/last-image\n/backdrop/"
+                                     "screen0/monitorHDMI-1/workspace0/last-image\n/other\n"));
   ASSERT_EQ(xfce.size(), 6);
-  EXPECT_EQ(xfce[1], "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor0/workspace0/last-image --create -t string -s " + path);
-  EXPECT_EQ(xfce[5], "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitorHDMI-1/workspace0/image-style --create -t int -s 2");
+  EXPECT_EQ(xfce[1],
+            "xfconf-query -c xfce4-desktop -p /backdrop/screen0/monitor0/workspace0/last-image "
+            "--create -t string -s " +
+                path);
+  EXPECT_EQ(xfce[5],
+            "xfconf-query -c xfce4-desktop -p "
+            "/backdrop/screen0/monitorHDMI-1/workspace0/image-style --create -t int -s 2");
   const auto kde = picture::setterCommands("KDE", path, picture::WallpaperStyle::Centered);
   ASSERT_EQ(kde.size(), 1);
   EXPECT_EQ(kde[0].program, "dbus:org.kde.plasmashell");
