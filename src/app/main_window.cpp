@@ -10,6 +10,8 @@
 #include "browser/favourites_dialogs.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
+#include "picture/picture_slot.h"
+#include "picture/zoom.h"
 #include "viewers/hex_slot.h"
 #include "viewers/text_slot.h"
 
@@ -72,6 +74,7 @@ TForm1::~TForm1() {
   // The slots go before the host they report to; their widgets stay with the content pane.
   slots_.clear();
   frontSlot_ = nullptr;
+  delete pictureSlot;
   delete archiveSlot;
   delete hexSlot;
   delete textSlot;
@@ -84,11 +87,7 @@ void TForm1::FormCreate() {
   Utf8Decoding = false;
   PlayingKind = 0;
   ZoomIndex = -1;
-  // Zoom steps from 5% to 1600%.
-  static constexpr double kZoomLevels[20] = {0.05, 0.1,  0.15, 0.2,  0.25, 0.33, 0.5,
-                                             0.67, 0.75, 1.0,  1.25, 1.5,  2.0,  3.0,
-                                             4.0,  5.0,  6.0,  8.0,  12.0, 16.0};
-  std::copy(std::begin(kZoomLevels), std::end(kZoomLevels), ZoomLevels);
+  std::copy(std::begin(picture::kZoomLevels), std::end(picture::kZoomLevels), ZoomLevels);
 }
 
 void TForm1::buildControls() {
@@ -189,7 +188,8 @@ void TForm1::buildContentPane() {
   textSlot = new TextSlot(*contentHost_, this);
   hexSlot = new HexSlot(*contentHost_, this);
   archiveSlot = new ArchiveSlot(*contentHost_, this);
-  slots_ = {textSlot, hexSlot, archiveSlot};
+  pictureSlot = new PictureSlot(*contentHost_, this);
+  slots_ = {textSlot, hexSlot, archiveSlot, pictureSlot};
   frontSlot_ = hexSlot; // ViewerKind starts as the hex view's
 
   // Viewers not built yet hold their places as empty panes with their names; each becomes
@@ -200,10 +200,7 @@ void TForm1::buildContentPane() {
   auto* sbox = new QScrollArea;
   sbox->setObjectName(QStringLiteral("sbox"));
   sbox->setWidget(named(new QWidget, "ole"));
-  QScrollArea* sboximg = blackScrollBox(nullptr, "sboximg");
-  sboximg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  sboximg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  sboximg->setWidget(named(new QLabel, "img"));
+  QWidget* sboximg = pictureSlot->widget();
   QWidget* real = named(new QWidget, "real");
   real->hide();
   QScrollArea* ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");

@@ -40,6 +40,7 @@ namespace quintex {
 class ArchiveSlot;
 class ContentHost;
 class HexSlot;
+class PictureSlot;
 class StatusPanels;
 class TForm5;
 class TfrmExtract;
@@ -132,6 +133,7 @@ public:
   TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
   HexSlot* hexSlot = nullptr;         // hexedit
   ArchiveSlot* archiveSlot = nullptr; // ListView1
+  PictureSlot* pictureSlot = nullptr; // sboximg with img
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -154,6 +156,8 @@ public:
   void ShowAsText();
   void ShowRichText();
   void ShowArchive();
+  // kind: 2 JPEG, 3 BMP, 4 PNG, 5 ICO, 6 WMF or EMF, 7 the other raster formats.
+  void ShowPicture(int kind);
   void ListView1ColumnClick(int column);
   void bextractClick();
   void utf8Click();

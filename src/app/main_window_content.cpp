@@ -5,6 +5,8 @@
 #include "app/content_host.h"
 #include "app/status_panels.h"
 #include "archive/archive_slot.h"
+#include "app/status_panels.h"
+#include "picture/picture_slot.h"
 #include "platform/dialogs.h"
 #include "platform/wait_cursor.h"
 #include "viewers/hex_dump.h"
@@ -49,6 +51,32 @@ void TForm1::connectContentSlots() {
       connect(a, &QAction::triggered, this, [this, c] { guard([this, c] { runCommand(c); }); });
 
   archiveSlot->setContextMenu(popmenuZip);
+  PictureControls pictures;
+  pictures.More1 = Menu.More1;
+  pictures.Less1 = Menu.Less1;
+  pictures.ActualSize1 = Menu.ActualSize1;
+  pictures.AutoBestfit1 = Menu.AutoBestfit1;
+  pictures.Rotate1 = Menu.Rotate1;
+  pictures.RorateLeft1 = Menu.RorateLeft1;
+  pictures.UpDownmirror1 = Menu.UpDownmirror1;
+  pictures.LeftRightmirror1 = Menu.LeftRightmirror1;
+  pictures.SettoWallPaper1 = Menu.SettoWallPaper1;
+  pictures.Centered1 = Menu.Centered1;
+  pictures.Tiled1 = Menu.Tiled1;
+  pictures.Streched1 = Menu.Streched1;
+  pictures.SaveasaJPEG1 = Menu.SaveasaJPEG1;
+  pictures.SaveasaBMP1 = Menu.SaveasaBMP1;
+  pictures.zoomin = zoomin;
+  pictures.zoomout = zoomout;
+  pictures.rorate = rorate;
+  pictures.rotateleft = rotateleft;
+  pictures.updownmirror = updownmirror;
+  pictures.leftrightmirror = leftrightmirror;
+  pictures.reshow = [this] { ShowCurrentFile(); };
+  pictures.setPanelTextOnly = [this](int panel, const QString& text) {
+    StatusBar1->setPanelTextOnly(panel, text);
+  };
+  pictureSlot->attach(std::move(pictures));
   connect(qApp, &QApplication::focusChanged, this, [this] { updateEditActions(); });
   updateEditActions();
 }
@@ -117,6 +145,11 @@ void TForm1::ShowAsHex() {
 }
 
 void TForm1::ShowArchive() { archiveSlot->show(CurrentFile); }
+
+void TForm1::ShowPicture(int kind) {
+  ViewerKind = quintex::ViewerKind::Picture;
+  pictureSlot->ShowPicture(CurrentFile, kind);
+}
 
 void TForm1::ListView1ColumnClick(int column) { archiveSlot->columnClick(column); }
 

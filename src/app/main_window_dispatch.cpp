@@ -80,6 +80,15 @@ void TForm1::ShowByExtension() {
   case ViewerEntry::PeReport:
     ShowPeReport();
     return;
+  case ViewerEntry::Picture:
+    // GIF stays on the text view until its reader comes.
+    if (d.pictureKind != 1) {
+      ShowPicture(d.pictureKind);
+      return;
+    }
+    LastEntry = QStringLiteral("ShowAsText");
+    ShowAsText();
+    return;
   default:
     // Viewers still to come show their files as text meanwhile.
     LastEntry = QStringLiteral("ShowAsText");

@@ -10,6 +10,9 @@ int runText(std::span<char*> args);
 int runHexDump(std::span<char*> args);
 int runPeReport(std::span<char*> args);
 int runExtract(std::span<char*> args);
+#ifdef QUINTEX_PICTURE_TOOL
+int runPicture(std::span<char*> args);
+#endif
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -24,6 +27,10 @@ std::span<const Command> commands() {
        "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
        runPeReport},
+#ifdef QUINTEX_PICTURE_TOOL
+      {"picture", "[--right|--left|--updown|--leftright]... [--bmp OUT] [--jpeg OUT] FILE",
+       "loads a picture as the viewer does, turns and mirrors it, writes BMP or JPEG", runPicture},
+#endif
   };
   return table;
 }

@@ -21,6 +21,8 @@ const Row kTable[] = {
     {{".png"}, {ViewerEntry::Picture, 4}},
     {{".bmp"}, {ViewerEntry::Picture, 3}},
     {{".jpg", ".jpeg"}, {ViewerEntry::Picture, 2}},
+    // Read through Qt's image plug-ins.
+    {{".webp", ".tif", ".tiff", ".svg"}, {ViewerEntry::Picture, 7}},
     {{".rtf"}, {ViewerEntry::RichText}},
     {{".pdf"}, {ViewerEntry::Pdf}},
     {{".swf"}, {ViewerEntry::Flash}},

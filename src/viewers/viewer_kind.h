@@ -31,7 +31,9 @@ enum class PictureKind : std::uint8_t {
   Bmp = 3,
   Png = 4,
   Ico = 5,
-  Metafile = 6
+  Metafile = 6,
+  // WebP, TIFF and SVG, read through Qt's image plug-ins.
+  Other = 7
 };
 
 } // namespace quintex

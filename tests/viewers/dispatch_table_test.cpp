@@ -66,7 +66,7 @@ TEST(DispatchTable, EveryExtensionReachesItsEntry) {
       {".zoo", ViewerEntry::Archive, 0},
       {".txt", ViewerEntry::Text, 0},
       {"", ViewerEntry::Text, 0},
-      {".tiff", ViewerEntry::Text, 0},
+      {".tiff", ViewerEntry::Picture, 7},
       {".htmlx", ViewerEntry::Text, 0}, // whole extensions only
   };
   for (const Case& c : cases) {
