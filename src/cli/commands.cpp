@@ -10,6 +10,8 @@ int runText(std::span<char*> args);
 int runHexDump(std::span<char*> args);
 int runPeReport(std::span<char*> args);
 int runExtract(std::span<char*> args);
+// GIF reader
+int runGif(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -24,6 +26,11 @@ std::span<const Command> commands() {
        "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
        runPeReport},
+      // GIF reader
+      {"gif", "[--frames DIR] FILE",
+       "the GIF's screen and each composed frame (position, delay, disposal, wait, CRC-32); "
+       "--frames writes them as PNG",
+       runGif},
   };
   return table;
 }
