@@ -10,6 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TGifGraphic gif;
   std::size_t warnings = 0;
   gif.OnWarning = [&warnings](const std::string&) { ++warnings; };
+  // A 20-byte file may ask for the whole picture limit; a smaller one keeps the runs fast and
+  // still takes the refusal's path.
+  gif.MemoryLimit = 16u << 20;
   try {
     gif.LoadFromBytes(data, size);
   } catch (const GifError&) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture_limits.h"
+
 namespace quintex::picture::gif {
 
 // A reading error: the load stops and the graphic stays empty.
@@ -144,6 +146,8 @@ public:
   unsigned DrawOptions = goAsync | goTransparent | goAnimate | goLoop;
   int AnimationSpeed = 100; // per cent
   GifWarningHandler OnWarning; // the viewer sets none; quintex-tool prints them
+  // Decoded frames and the screen together may not need more (tests and the fuzzer lower it).
+  std::uint64_t MemoryLimit = kMaxPictureBytes;
 
   // Reads a whole GIF; throws GifError. On error the graphic is left empty.
   void LoadFromBytes(const std::uint8_t* data, std::size_t size);

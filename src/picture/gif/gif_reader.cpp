@@ -2,7 +2,6 @@
 // graphic's optional handler and the reading goes on (or ends, keeping the frames read).
 #include "picture/gif/gif_image.h"
 #include "picture/gif/gif_lzw.h"
-#include "picture/picture_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,7 +64,7 @@ public:
     readHeader();
     // The canvas the frames are composed on counts against the limit too.
     budget_ = std::uint64_t{gif_.Header.width} * gif_.Header.height * 4;
-    if (budget_ > kMaxPictureBytes) throw GifError(kPictureTooLarge);
+    if (budget_ > gif_.MemoryLimit) throw GifError(kPictureTooLarge);
     try {
       readBlocks();
     } catch (const CutShort&) {
@@ -273,7 +272,7 @@ private:
 
     const std::uint64_t pixels = std::uint64_t{frame.width} * frame.height;
     budget_ += pixels;
-    if (budget_ > kMaxPictureBytes) throw GifError(kPictureTooLarge);
+    if (budget_ > gif_.MemoryLimit) throw GifError(kPictureTooLarge);
 
     const int codeSize = in_.byte();
     if (codeSize < 0) throw CutShort{};
