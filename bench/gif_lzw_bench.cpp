@@ -67,7 +67,8 @@ Sample make(bool noise) {
   Sample s;
   std::mt19937 rng(11);
   for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) s.pixels.push_back(noise ? std::uint8_t(rng()) : std::uint8_t((x / 3 + y / 5) & 0xFF));
+    for (int x = 0; x < kW; ++x)
+      s.pixels.push_back(noise ? std::uint8_t(rng()) : std::uint8_t((x / 3 + y / 5) & 0xFF));
   s.packed = encode(s.pixels);
   std::vector<std::uint8_t> check(s.pixels.size());
   decodeLzw(8, s.packed, check.data(), check.size());

@@ -30,8 +30,7 @@ bool writePng(const std::string& path, const GifComposer& screen) {
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     const std::size_t stride = std::size_t(screen.width()) * 4;
-    for (int y = 0; y < screen.height(); ++y)
-      png_write_row(png, screen.rgba().data() + stride * y);
+    for (int y = 0; y < screen.height(); ++y) png_write_row(png, screen.rgba().data() + stride * y);
     png_write_end(png, info);
     ok = true;
   }
@@ -80,9 +79,9 @@ int runGif(std::span<char*> args) {
   }
 
   const auto* loop = gif.LoopExtension();
-  std::string out = "screen\t" + std::to_string(gif.Width()) + "\t" +
-                    std::to_string(gif.Height()) + "\t" + std::to_string(gif.Images.size()) +
-                    "\t" + (loop ? std::to_string(*loop->loops) : std::string("-")) + "\n";
+  std::string out = "screen\t" + std::to_string(gif.Width()) + "\t" + std::to_string(gif.Height()) +
+                    "\t" + std::to_string(gif.Images.size()) + "\t" +
+                    (loop ? std::to_string(*loop->loops) : std::string("-")) + "\n";
   GifComposer screen(gif);
   for (std::size_t i = 0; i < gif.Images.size(); ++i) {
     const auto& f = gif.Images[i];

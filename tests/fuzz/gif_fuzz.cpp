@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gif.OnWarning = [&warnings](const std::string&) { ++warnings; };
   // A 20-byte file may ask for the whole picture limit; a smaller one keeps the runs fast and
   // still takes the refusal's path.
-  gif.MemoryLimit = 16u << 20;
+  gif.MemoryLimit = 4u << 20;
   try {
     gif.LoadFromBytes(data, size);
   } catch (const GifError&) {

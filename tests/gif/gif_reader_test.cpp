@@ -48,8 +48,7 @@ TEST_P(GifReadCases, ErrorsAndWarningsInFileOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Files, GifReadCases,
     ::testing::Values(
-        ReadCase{"plain.gif", nullptr, {}, 1},
-        ReadCase{"prefix4.gif", nullptr, {}, 1},
+        ReadCase{"plain.gif", nullptr, {}, 1}, ReadCase{"prefix4.gif", nullptr, {}, 1},
         ReadCase{"signature_case.gif", nullptr, {}, 1},
         ReadCase{"bad_signature.gif", kInvalidSignature, {}, 0},
         ReadCase{"unknown_extension.gif", kUnknownExtension, {}, 0},
@@ -63,12 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"unknown_block.gif", nullptr, {kUnknownBlockType}, 1},
         ReadCase{"bad_introducer.gif", nullptr, {kInvalidIntroducer, kInvalidTrailer}, 1},
         ReadCase{"zero_width.gif", nullptr, {kExceedsScreen}, 1},
-        ReadCase{"short_gce.gif", nullptr,
-                 {kPrematureEnd, kInvalidIntroducer, kInvalidTrailer}, 1},
+        ReadCase{"short_gce.gif", nullptr, {kPrematureEnd, kInvalidIntroducer, kInvalidTrailer}, 1},
         ReadCase{"no_trailer.gif", nullptr, {kInvalidTrailer}, 1},
+        ReadCase{"text_header_cut.gif", nullptr, {kInvalidIntroducer, kInvalidTrailer}, 1},
         ReadCase{"underrun.gif", nullptr, {kBitBufferUnderrun}, 1},
-        ReadCase{"cut_mid_frame.gif", nullptr,
-                 {kPrematureEnd, kBitBufferUnderrun, kInvalidTrailer}, 2},
+        ReadCase{
+            "cut_mid_frame.gif", nullptr, {kPrematureEnd, kBitBufferUnderrun, kInvalidTrailer}, 2},
         ReadCase{"trailing_comment.gif", nullptr, {}, 3}),
     [](const auto& info) {
       std::string n = info.param.file;
@@ -120,7 +119,8 @@ TEST(GifReader, DeferredClearDecodesLikeTheSamePixelsWithClears) {
   ASSERT_EQ(deferred.gif.Images.size(), 1u);
   std::vector<std::uint8_t> expected;
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 80; ++x) expected.push_back(static_cast<std::uint8_t>((x * 7 + y * 3) % 256));
+    for (int x = 0; x < 80; ++x)
+      expected.push_back(static_cast<std::uint8_t>((x * 7 + y * 3) % 256));
   EXPECT_EQ(deferred.gif.Images[0].pixels, expected);
   EXPECT_EQ(reference.gif.Images[0].pixels, expected);
 }
@@ -139,8 +139,11 @@ TEST(GifReader, LoopExtensionAndItsFrame) {
     const char* file;
     int loops; // -1: none
     std::size_t frame;
-  } cases[] = {{"loop0.gif", 0, 0}, {"loop3.gif", 3, 0}, {"noloop.gif", -1, 0},
-               {"loop_second.gif", 2, 1}, {"app_size10.gif", -1, 0}};
+  } cases[] = {{"loop0.gif", 0, 0},
+               {"loop3.gif", 3, 0},
+               {"noloop.gif", -1, 0},
+               {"loop_second.gif", 2, 1},
+               {"app_size10.gif", -1, 0}};
   for (const auto& c : cases) {
     LoadedGif g;
     loadGifFixture(g, c.file);

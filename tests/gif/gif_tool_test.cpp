@@ -39,8 +39,8 @@ std::vector<std::string> toolCrcs(const std::string& file) {
 
 std::vector<std::string> coalesceCrcs(const std::string& file) {
   int status = -1;
-  auto out = lines(runCommand(std::string("python3 ") + QUINTEX_GIF_COALESCE_CRC + " '" + file + "'",
-                              &status));
+  auto out = lines(
+      runCommand(std::string("python3 ") + QUINTEX_GIF_COALESCE_CRC + " '" + file + "'", &status));
   EXPECT_EQ(status, 0) << file;
   return out;
 }
@@ -56,12 +56,14 @@ TEST(GifTool, DisposalAndTransparencyAgreeWithConvertCoalesce) {
   const std::string gif = dir.file("dispose.gif");
   // A backdrop, a frame restored to previous, one cleared to background, and transparent
   // frames drawn over the rest; ImageMagick keeps each frame's own disposal.
-  make("convert -size 48x32 -delay 7 -dispose None xc:skyblue"
-       " -dispose Previous \\( -size 16x12 xc:red \\) -geometry +4+3"
-       " -dispose Background \\( -size 20x10 xc:none -fill green -draw 'circle 10,5 10,1' \\) "
-       "-geometry +20+16"
-       " -dispose None \\( -size 10x10 xc:none -fill yellow -draw 'rectangle 2,2 7,7' \\) "
-       "-geometry +30+2 -set page '%wx%h%X%Y' -loop 0 '" + gif + "'");
+  make(
+      "convert -size 48x32 -delay 7 -dispose None xc:skyblue"
+      " -dispose Previous \\( -size 16x12 xc:red \\) -geometry +4+3"
+      " -dispose Background \\( -size 20x10 xc:none -fill green -draw 'circle 10,5 10,1' \\) "
+      "-geometry +20+16"
+      " -dispose None \\( -size 10x10 xc:none -fill yellow -draw 'rectangle 2,2 7,7' \\) "
+      "-geometry +30+2 -set page '%wx%h%X%Y' -loop 0 '" +
+      gif + "'");
   const auto ours = toolCrcs(gif);
   ASSERT_EQ(ours.size(), 4u);
   EXPECT_EQ(ours, coalesceCrcs(gif));
@@ -128,15 +130,13 @@ TEST(GifTool, OutputLinesWarningsAndFrames) {
   const auto loop = lines(runCommand(toolPath() + " gif " + fixturePath("gif/loop3.gif")));
   EXPECT_EQ(loop.at(0), "screen\t4\t4\t3\t3");
   const auto trans = fields(lines(runCommand(toolPath() + " gif " +
-                                             fixturePath("gif/cut_mid_frame.gif") +
-                                             " 2>/dev/null"))
+                                             fixturePath("gif/cut_mid_frame.gif") + " 2>/dev/null"))
                                 .at(2));
   EXPECT_EQ(trans.at(7), "10");
   EXPECT_EQ(trans.at(9), "3") << "the transparent index";
 
-  const std::string err =
-      runCommand(toolPath() + " gif " + fixturePath("gif/bad_introducer.gif") + " 2>&1 >/dev/null",
-                 &status);
+  const std::string err = runCommand(
+      toolPath() + " gif " + fixturePath("gif/bad_introducer.gif") + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err, "warning\tInvalid extension introducer\nwarning\tInvalid Image trailer\n");
 }

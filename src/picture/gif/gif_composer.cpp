@@ -9,7 +9,8 @@ GifComposer::GifComposer(const TGifGraphic& gif)
     : gif_(gif),
       width_(gif.Header.width),
       height_(gif.Header.height),
-      canvas_(std::size_t{gif.Header.width} * gif.Header.height * 4, 0) {}
+      // A file without frames draws nothing: its screen, however large, is not allocated.
+      canvas_(gif.Images.empty() ? 0 : std::size_t{gif.Header.width} * gif.Header.height * 4, 0) {}
 
 void GifComposer::reset() {
   std::fill(canvas_.begin(), canvas_.end(), 0);
@@ -65,7 +66,7 @@ void GifComposer::draw(const TGIFSubImage& frame) {
   if (a.empty()) return;
   // Indexes past the colour table, and every index of a frame without any table, draw opaque
   // black: nothing is read outside the table.
-  const TGIFColorMap* map = frame.colorMap    ? &*frame.colorMap
+  const TGIFColorMap* map = frame.colorMap         ? &*frame.colorMap
                             : gif_.Header.colorMap ? &*gif_.Header.colorMap
                                                    : nullptr;
   std::uint8_t lut[256][4];

@@ -16,7 +16,7 @@ public:
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // width × height × 4 bytes, R G B A, rows top first.
+  // width × height × 4 bytes, R G B A, rows top first; empty when the graphic has no frames.
   const std::vector<std::uint8_t>& rgba() const { return canvas_; }
 
   // Clears the screen; the next frame is drawn as if it were the first.

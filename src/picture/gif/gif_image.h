@@ -144,7 +144,7 @@ public:
   TGifFrameList Images;
   TGIFTrailer Trailer;
   unsigned DrawOptions = goAsync | goTransparent | goAnimate | goLoop;
-  int AnimationSpeed = 100; // per cent
+  int AnimationSpeed = 100;    // per cent
   GifWarningHandler OnWarning; // the viewer sets none; quintex-tool prints them
   // Decoded frames and the screen together may not need more (tests and the fuzzer lower it).
   std::uint64_t MemoryLimit = kMaxPictureBytes;

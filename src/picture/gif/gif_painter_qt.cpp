@@ -14,6 +14,10 @@ namespace {
 QImage toImage(const GifComposer& screen) {
   QImage image(screen.width(), screen.height(), QImage::Format_RGBA8888);
   if (image.isNull()) return image;
+  if (screen.rgba().empty()) {
+    image.fill(Qt::transparent);
+    return image;
+  }
   const std::size_t stride = std::size_t(screen.width()) * 4;
   for (int y = 0; y < screen.height(); ++y)
     std::memcpy(image.scanLine(y), screen.rgba().data() + stride * y, stride);

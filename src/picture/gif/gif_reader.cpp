@@ -149,30 +149,38 @@ private:
   void readExtension(TGIFExtensionList& list) {
     const int label = in_.byte();
     switch (label) {
-      case 0xF9: list.push_back(readGraphicControl()); break;
-      case 0xFE: {
-        auto ext = std::make_unique<TGIFCommentExtension>();
-        readSubBlocks([&](const std::uint8_t* p, std::size_t n) {
-          ext->text.append(reinterpret_cast<const char*>(p), n);
-        });
-        list.push_back(std::move(ext));
-        break;
-      }
-      case 0x01: {
-        auto ext = std::make_unique<TGIFTextExtension>();
-        const int size = in_.byte();
-        if (size < 0) throw CutShort{};
-        const std::uint8_t* p = in_.take(static_cast<std::size_t>(size));
-        ext->header.assign(p, p + std::min<std::size_t>(static_cast<std::size_t>(size), 12));
-        readSubBlocks([&](const std::uint8_t* q, std::size_t n) {
-          ext->text.append(reinterpret_cast<const char*>(q), n);
-        });
-        list.push_back(std::move(ext));
-        break;
-      }
-      case 0xFF: list.push_back(readApplication()); break;
-      case -1: throw CutShort{};
-      default: throw GifError(kUnknownExtension);
+    case 0xF9:
+      list.push_back(readGraphicControl());
+      break;
+    case 0xFE: {
+      auto ext = std::make_unique<TGIFCommentExtension>();
+      readSubBlocks([&](const std::uint8_t* p, std::size_t n) {
+        ext->text.append(reinterpret_cast<const char*>(p), n);
+      });
+      list.push_back(std::move(ext));
+      break;
+    }
+    case 0x01: {
+      auto ext = std::make_unique<TGIFTextExtension>();
+      const int size = in_.byte();
+      if (size < 0) throw CutShort{};
+      // The header may be cut short by the end of the data.
+      const std::size_t have = std::min<std::size_t>(static_cast<std::size_t>(size), in_.left());
+      const std::uint8_t* p = in_.take(have);
+      ext->header.assign(p, p + std::min<std::size_t>(have, 12));
+      readSubBlocks([&](const std::uint8_t* q, std::size_t n) {
+        ext->text.append(reinterpret_cast<const char*>(q), n);
+      });
+      list.push_back(std::move(ext));
+      break;
+    }
+    case 0xFF:
+      list.push_back(readApplication());
+      break;
+    case -1:
+      throw CutShort{};
+    default:
+      throw GifError(kUnknownExtension);
     }
   }
 
@@ -212,23 +220,25 @@ private:
       readSubBlocks([&](const std::uint8_t* p, std::size_t n) {
         if (n == 0) return;
         switch (p[0]) {
-          case 1:
-            if (n < 3) throw GifError(kInvalidData);
-            if (!ext->loops) ext->loops = le16(p + 1);
-            break;
-          case 2:
-            if (n < 5) throw GifError(kInvalidData);
-            ext->bufferSize = std::uint32_t(p[1] | (p[2] << 8) | (p[3] << 16)) |
-                              (std::uint32_t(p[4]) << 24);
-            break;
-          default: break;
+        case 1:
+          if (n < 3) throw GifError(kInvalidData);
+          if (!ext->loops) ext->loops = le16(p + 1);
+          break;
+        case 2:
+          if (n < 5) throw GifError(kInvalidData);
+          ext->bufferSize =
+              std::uint32_t(p[1] | (p[2] << 8) | (p[3] << 16)) | (std::uint32_t(p[4]) << 24);
+          break;
+        default:
+          break;
         }
       });
       return ext;
     }
     auto ext = std::make_unique<TGIFUnknownAppExtension>();
     ext->identifier = id;
-    readSubBlocks([&](const std::uint8_t* p, std::size_t n) { ext->data.insert(ext->data.end(), p, p + n); });
+    readSubBlocks(
+        [&](const std::uint8_t* p, std::size_t n) { ext->data.insert(ext->data.end(), p, p + n); });
     return ext;
   }
 
@@ -278,9 +288,14 @@ private:
     if (codeSize < 0) throw CutShort{};
     if (codeSize > 11) throw GifError(kInvalidData);
     data_.clear();
-    readSubBlocks([&](const std::uint8_t* p, std::size_t n) { data_.insert(data_.end(), p, p + n); });
+    readSubBlocks(
+        [&](const std::uint8_t* p, std::size_t n) { data_.insert(data_.end(), p, p + n); });
 
     frame.pixels.assign(pixels, frame.transparent ? frame.transparentIndex() : 0);
+    if (pixels == 0) {
+      gif_.Images.push_back(std::move(frame));
+      return;
+    }
     std::uint8_t* out = frame.pixels.data();
     if (frame.interlaced()) {
       rows_.assign(pixels, frame.transparent ? frame.transparentIndex() : 0);
