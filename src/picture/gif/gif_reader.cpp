@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace quintex::picture::gif {
 
@@ -372,11 +371,13 @@ void TGifGraphic::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 void TGifGraphic::LoadFromFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) throw GifError("Cannot open file \"" + path + "\"");
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
-                                        std::istreambuf_iterator<char>());
-  if (f.bad()) throw GifError("Cannot read file \"" + path + "\"");
+  const std::streamoff size = f.tellg();
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  f.seekg(0);
+  if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    throw GifError("Cannot read file \"" + path + "\"");
   LoadFromBytes(bytes.data(), bytes.size());
 }
 
