@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"zero_width.gif", nullptr, {kExceedsScreen}, 1},
         ReadCase{"short_gce.gif", nullptr, {kPrematureEnd, kInvalidIntroducer, kInvalidTrailer}, 1},
         ReadCase{"no_trailer.gif", nullptr, {kInvalidTrailer}, 1},
+        ReadCase{"descriptor_cut.gif", nullptr, {kPrematureEnd}, 1},
         ReadCase{"text_header_cut.gif", nullptr, {kInvalidIntroducer, kInvalidTrailer}, 1},
         ReadCase{"underrun.gif", nullptr, {kBitBufferUnderrun}, 1},
         ReadCase{
