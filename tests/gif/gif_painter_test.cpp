@@ -2,6 +2,7 @@
 // pause, and stop and join at any moment.
 #include "gif_test_support.h"
 #include "picture/gif/gif_painter_qt.h"
+#include "picture/gif/gif_playback_qt.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,6 +131,56 @@ TEST(GifPainter, StillFrameLeavesTransparentPixelsUnpainted) {
   const QImage clipped = GifFirstFrame(*cut);
   EXPECT_EQ(qAlpha(clipped.pixel(0, 0)), 0);
   EXPECT_EQ(clipped.pixel(5, 6), qRgba(0, 0, 255, 255));
+}
+
+QString fixture(const char* name) {
+  return QString::fromStdString(quintex::test::fixturePath(std::string("gif/") + name));
+}
+
+TEST(GifPlayback, StillPictureHasNoPainter) {
+  GifPlayback playback;
+  QSignalSpy changed(&playback, &GifPlayback::Changed);
+  playback.Load(fixture("plain.gif"));
+  EXPECT_FALSE(playback.Animated());
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(playback.ScreenSize(), QSize(4, 4));
+  // Pattern (x + 2y) % 4 over red, green, blue, white.
+  EXPECT_EQ(playback.Image().pixel(1, 0), qRgba(0, 255, 0, 255));
+  EXPECT_EQ(playback.Image().pixel(1, 1), qRgba(255, 255, 255, 255));
+}
+
+TEST(GifPlayback, AnimationPausesWhenHiddenAndStopsOnTheNextLoad) {
+  GifPlayback playback;
+  QSignalSpy changed(&playback, &GifPlayback::Changed);
+  playback.Load(fixture("loop0.gif"), std::make_unique<GifPainterClock>(true));
+  ASSERT_TRUE(playback.Animated());
+  EXPECT_EQ(playback.ScreenSize(), QSize(4, 4));
+  TGIFPainter& painter = *playback.Painter();
+  ASSERT_TRUE(waitForFrame(painter, 0));
+  advance(painter, 120);
+  ASSERT_TRUE(waitForFrame(painter, 1));
+  QTest::qWait(20);
+  EXPECT_EQ(playback.Image().pixel(0, 0), qRgba(0, 255, 0, 255));
+
+  playback.SetShown(false);
+  EXPECT_TRUE(painter.Clock().paused());
+  playback.SetShown(true);
+  EXPECT_FALSE(painter.Clock().paused());
+
+  // A file that does not read changes nothing.
+  EXPECT_THROW(playback.Load(fixture("circular.gif")), GifError);
+  EXPECT_EQ(playback.Painter(), &painter);
+  EXPECT_TRUE(painter.Running());
+
+  // The next picture stops and joins the painter while it waits.
+  QElapsedTimer t;
+  t.start();
+  playback.Load(fixture("plain.gif"));
+  EXPECT_LT(t.elapsed(), 200);
+  EXPECT_FALSE(playback.Animated());
+  EXPECT_EQ(playback.Image().size(), QSize(4, 4));
+  playback.Clear();
+  EXPECT_TRUE(playback.Empty());
 }
 
 } // namespace
