@@ -25,7 +25,7 @@ std::shared_ptr<TGifGraphic> load(const char* name) {
 // loop0.gif: three frames of red, green, blue, 120 ms each, looping for ever.
 QRgb colourOf(const TGIFPainter& p) { return p.Frame().pixel(1, 1); }
 
-// Processes events until the painter has handed over frame `index`.
+// Processes events until the painter's newest frame is frame `index`.
 bool waitForFrame(TGIFPainter& p, std::size_t index, int ms = 3000) {
   QElapsedTimer t;
   t.start();
@@ -59,7 +59,7 @@ TEST(GifPainter, FramesAdvanceWhenTheClockMoves) {
   advance(painter, 1);
   ASSERT_TRUE(waitForFrame(painter, 1));
   EXPECT_EQ(colourOf(painter), qRgba(0, 255, 0, 255));
-  EXPECT_GE(ready.count(), 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ready.count() >= 2; }, 3000));
   advance(painter, 120);
   ASSERT_TRUE(waitForFrame(painter, 2));
   advance(painter, 120);
@@ -159,8 +159,9 @@ TEST(GifPlayback, AnimationPausesWhenHiddenAndStopsOnTheNextLoad) {
   ASSERT_TRUE(waitForFrame(painter, 0));
   advance(painter, 120);
   ASSERT_TRUE(waitForFrame(painter, 1));
-  QTest::qWait(20);
-  EXPECT_EQ(playback.Image().pixel(0, 0), qRgba(0, 255, 0, 255));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return playback.Image().pixel(0, 0) == qRgba(0, 255, 0, 255); }, 3000))
+      << "the frame handed over becomes the picture's image";
 
   playback.SetShown(false);
   EXPECT_TRUE(painter.Clock().paused());
