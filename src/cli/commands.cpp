@@ -13,6 +13,8 @@ int runExtract(std::span<char*> args);
 #ifdef QUINTEX_PICTURE_TOOL
 int runPicture(std::span<char*> args);
 #endif
+// GIF reader
+int runGif(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -31,6 +33,11 @@ std::span<const Command> commands() {
       {"picture", "[--right|--left|--updown|--leftright]... [--bmp OUT] [--jpeg OUT] FILE",
        "loads a picture as the viewer does, turns and mirrors it, writes BMP or JPEG", runPicture},
 #endif
+      // GIF reader
+      {"gif", "[--frames DIR] FILE",
+       "the GIF's screen and each composed frame (position, delay, disposal, wait, CRC-32); "
+       "--frames writes them as PNG",
+       runGif},
   };
   return table;
 }
