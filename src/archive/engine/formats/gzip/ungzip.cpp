@@ -171,8 +171,9 @@ void TUnGZip::extractMembers() {
   if (!readGzipFileInfo(file(), info)) return;
   MemberRecord m = gzipMember(*this, info);
   const bool stored = info.gzip && (info.header.flags & kGzFlagName) && info.headerRead;
-  m.name = outputName(ArchiveFile(), m.name, stored);
+  // The filter sees the name the listing shows (a selection names that row).
   if (!passesLocalFilter(m.name)) return;
+  m.name = outputName(ArchiveFile(), m.name, stored);
   // The file's date: the stored time, or the archive's own when none is stored.
   std::time_t when = info.gzip ? std::time_t(info.header.mtime) : 0;
   if (when == 0) when = ownFileInfo(ArchiveFile()).mtime;
