@@ -266,8 +266,8 @@ void ArchiveSlot::offerDecode() {
           const archive::TListingRecord& rec = r.Record;
           rows.push_back({rec.FileName, r.GetFileType(rec.FileName), rec.PackedSize,
                           rec.UnpackedSize, rec.Ratio, rec.FileDate, rec.ExternalAttr,
-                          r.FileAttrToString(rec.ExternalAttr, '_'), rec.Crc, offset,
-                          rec.Encrypted, rec.FileComment, rec.MethodText});
+                          r.FileAttrToString(rec.ExternalAttr, '_'), rec.Crc, offset, rec.Encrypted,
+                          rec.FileComment, rec.MethodText});
         };
         reading_ = true;
         ArcReader1->SetCancel(false);

@@ -34,8 +34,8 @@ std::string sh(const std::string& dir, const std::string& cmd, int* status = nul
 std::string extract(const std::string& archive, const std::string& dest, int* status = nullptr,
                     const std::string& options = "") {
   fs::create_directories(dest);
-  return runCommand(toolPath() + " extract " + options + " " + q(archive) + " " + q(dest) +
-                        " 2>" + q(dest + ".err"),
+  return runCommand(toolPath() + " extract " + options + " " + q(archive) + " " + q(dest) + " 2>" +
+                        q(dest + ".err"),
                     status);
 }
 
@@ -45,9 +45,10 @@ TEST(Gzip, ListingNamesAndContentsAgainstGzip) {
   if (!toolAvailable("gzip") || !toolAvailable("tar")) GTEST_SKIP();
   TempDir t;
   const std::string d = t.path().string();
-  sh(d, "mkdir s && seq 1 30000 > s/a.txt && head -c 5000 /dev/urandom > s/r.bin && "
-        "tar cf data.tar s && gzip -n -c data.tar > data.tar.gz && cp data.tar.gz data.tgz && "
-        "cp data.tar x.tgz && gzip -c x.tgz > named.gz && gzip -c s/a.txt > a.txt.gz");
+  sh(d,
+     "mkdir s && seq 1 30000 > s/a.txt && head -c 5000 /dev/urandom > s/r.bin && "
+     "tar cf data.tar s && gzip -n -c data.tar > data.tar.gz && cp data.tar.gz data.tgz && "
+     "cp data.tar x.tgz && gzip -c x.tgz > named.gz && gzip -c s/a.txt > a.txt.gz");
   // gzip -lv's sizes and CRC; our packed size is the file less the trailer.
   ListResult l = listArchive(d + "/a.txt.gz");
   ASSERT_EQ(l.rows.size(), 1u);
@@ -62,7 +63,9 @@ TEST(Gzip, ListingNamesAndContentsAgainstGzip) {
   struct Case {
     const char* archive;
     const char* output;
-  } cases[] = {{"data.tar.gz", "data.tar"}, {"data.tgz", "data"}, {"named.gz", "x.tar"},
+  } cases[] = {{"data.tar.gz", "data.tar"},
+               {"data.tgz", "data"},
+               {"named.gz", "x.tar"},
                {"a.txt.gz", "a.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -93,12 +96,13 @@ TEST(Gzip, HeaderFieldsMultiMemberAndRefusedFlags) {
   TempDir t;
   const std::string d = t.path().string();
   // FEXTRA, FNAME and FCOMMENT (RFC 1952) in front of the data.
-  sh(d, "python3 -c \"import zlib,struct,sys\n"
-        "data=b'hello extra world\\n'*100\n"
-        "c=zlib.compressobj(9,zlib.DEFLATED,-15); body=c.compress(data)+c.flush()\n"
-        "hdr=b'\\x1f\\x8b\\x08\\x1c'+struct.pack('<I',1200000000)+b'\\x00\\x03'\n"
-        "hdr+=struct.pack('<H',6)+b'AB\\x02\\x00xy'+b'inner.txt\\x00'+b'a comment\\x00'\n"
-        "open('x.gz','wb').write(hdr+body+struct.pack('<II',zlib.crc32(data),len(data)))\"");
+  sh(d,
+     "python3 -c \"import zlib,struct,sys\n"
+     "data=b'hello extra world\\n'*100\n"
+     "c=zlib.compressobj(9,zlib.DEFLATED,-15); body=c.compress(data)+c.flush()\n"
+     "hdr=b'\\x1f\\x8b\\x08\\x1c'+struct.pack('<I',1200000000)+b'\\x00\\x03'\n"
+     "hdr+=struct.pack('<H',6)+b'AB\\x02\\x00xy'+b'inner.txt\\x00'+b'a comment\\x00'\n"
+     "open('x.gz','wb').write(hdr+body+struct.pack('<II',zlib.crc32(data),len(data)))\"");
   ListResult l = listArchive(d + "/x.gz");
   ASSERT_EQ(l.rows.size(), 1u);
   EXPECT_EQ(l.rows[0].name, "inner.txt");
@@ -109,9 +113,10 @@ TEST(Gzip, HeaderFieldsMultiMemberAndRefusedFlags) {
   EXPECT_EQ(readFile(d + "/o1/inner.txt"), sh(d, "gzip -dc x.gz"));
 
   // Every member of a multi-member file, each checked: a damaged trailer in the second fails.
-  sh(d, "seq 1 5000 > p1 && seq 7 9000 > p2 && gzip -c p1 > m.gz && gzip -c p2 >> m.gz && "
-        "python3 -c \"b=bytearray(open('m.gz','rb').read()); b[-6]^=0xFF; "
-        "open('bad.gz','wb').write(b)\"");
+  sh(d,
+     "seq 1 5000 > p1 && seq 7 9000 > p2 && gzip -c p1 > m.gz && gzip -c p2 >> m.gz && "
+     "python3 -c \"b=bytearray(open('m.gz','rb').read()); b[-6]^=0xFF; "
+     "open('bad.gz','wb').write(b)\"");
   EXPECT_EQ(extract(d + "/m.gz", d + "/o2", &status), "OK\t" + d + "/o2/p1\n");
   EXPECT_EQ(readFile(d + "/o2/p1"), readFile(d + "/p1") + readFile(d + "/p2"));
   EXPECT_EQ(extract(d + "/bad.gz", d + "/o3", &status), "FAILED\t" + d + "/o3/p1\n");
@@ -132,11 +137,12 @@ TEST(Compress, WidthsBlockModeAndBadStreams) {
   if (!toolAvailable("compress") || !toolAvailable("uncompress")) GTEST_SKIP();
   TempDir t;
   const std::string d = t.path().string();
-  sh(d, "(seq 1 60000; head -c 300000 /dev/urandom; seq 5 90000) > big && touch -d "
-        "'2011-05-06 07:08:00' big && compress -b 12 -c big > b12.Z && compress -b 16 -c big > "
-        "b16.Z && touch -d '2011-05-06 07:08:00' b16.Z && cp " +
-            q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/archive/ancient_test_C1.Z") + " b9.Z && cp " +
-            q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/archive/ancient_test_C1_old.Z") + " old.Z");
+  sh(d,
+     "(seq 1 60000; head -c 300000 /dev/urandom; seq 5 90000) > big && touch -d "
+     "'2011-05-06 07:08:00' big && compress -b 12 -c big > b12.Z && compress -b 16 -c big > "
+     "b16.Z && touch -d '2011-05-06 07:08:00' b16.Z && cp " +
+         q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/archive/ancient_test_C1.Z") + " b9.Z && cp " +
+         q(std::string(QUINTEX_TEST_FIXTURES_DIR) + "/archive/ancient_test_C1_old.Z") + " old.Z");
   // 9 bits and block mode off come from another program: this compress writes neither
   // correctly (its own uncompress refuses them).
   for (const char* f : {"b9.Z", "b12.Z", "b16.Z", "old.Z"}) {
@@ -177,7 +183,8 @@ TEST(Tar, ListingAgainstTarfileAndExtractionAgainstTar) {
   const std::string d = t.path().string();
   const std::string longDir(70, 'd');
   sh(d, "mkdir -p s/" + longDir + " s/e && echo one > s/a.txt && seq 1 3000 > s/" + longDir +
-            "/long-name-file-long-name-file-long-name-file.txt && printf 'x' > 's/ünï.txt' && head -c 70000 /dev/urandom > "
+            "/long-name-file-long-name-file-long-name-file.txt && printf 'x' > 's/ünï.txt' && head "
+            "-c 70000 /dev/urandom > "
             "s/e/r.bin && chmod 751 s/a.txt && "
             "tar --format=gnu -cf gnu.tar s && tar --format=ustar -cf ustar.tar s && "
             "tar --format=pax -cf pax.tar s");
@@ -185,9 +192,9 @@ TEST(Tar, ListingAgainstTarfileAndExtractionAgainstTar) {
     SCOPED_TRACE(f);
     ListResult l = listArchive(d + "/" + f, [](TArcReader& r) { r.ShowEmptyDirs = true; });
     // python3's tarfile: name, size and header checksum of every member.
-    const std::string ref = sh(
-        d, std::string("python3 -c \"import tarfile\nfor m in tarfile.open('") + f +
-               "'):\n print(m.name + ('/' if m.isdir() else ''), m.size, '%08X' % m.chksum)\"");
+    const std::string ref =
+        sh(d, std::string("python3 -c \"import tarfile\nfor m in tarfile.open('") + f +
+                  "'):\n print(m.name + ('/' if m.isdir() else ''), m.size, '%08X' % m.chksum)\"");
     std::string ours;
     for (const auto& r : l.rows) {
       char crc[16];
@@ -224,18 +231,23 @@ TEST(Tar, HostileMembersStayInside) {
   fs::create_directories(d + "/outside");
   fs::create_directories(d + "/dest");
   // Absolute and ".." names, a link to outside and a member written through that link.
-  sh(d, "python3 -c \"import tarfile,io\n"
-        "t=tarfile.open('h.tar','w')\n"
-        "def add(name,data=b'x',kind=tarfile.REGTYPE,link=''):\n"
-        " i=tarfile.TarInfo(name); i.type=kind; i.linkname=link; i.size=len(data) if kind==tarfile.REGTYPE else 0\n"
-        " t.addfile(i,io.BytesIO(data) if kind==tarfile.REGTYPE else None)\n"
-        "add('/abs.txt'); add('../up.txt'); add('a/../../up2.txt')\n"
-        "add('lnk',kind=tarfile.SYMTYPE,link='" + d + "/outside')\n"
-        "add('lnk/through.txt'); add('hard',kind=tarfile.LNKTYPE,link='abs.txt')\n"
-        "t.close()\"");
+  sh(d,
+     "python3 -c \"import tarfile,io\n"
+     "t=tarfile.open('h.tar','w')\n"
+     "def add(name,data=b'x',kind=tarfile.REGTYPE,link=''):\n"
+     " i=tarfile.TarInfo(name); i.type=kind; i.linkname=link; i.size=len(data) if "
+     "kind==tarfile.REGTYPE else 0\n"
+     " t.addfile(i,io.BytesIO(data) if kind==tarfile.REGTYPE else None)\n"
+     "add('/abs.txt'); add('../up.txt'); add('a/../../up2.txt')\n"
+     "add('lnk',kind=tarfile.SYMTYPE,link='" +
+         d +
+         "/outside')\n"
+         "add('lnk/through.txt'); add('hard',kind=tarfile.LNKTYPE,link='abs.txt')\n"
+         "t.close()\"");
   fs::create_symlink(d + "/outside", d + "/dest/planted");
-  sh(d, "python3 -c \"import tarfile,io\nt=tarfile.open('p.tar','w')\n"
-        "i=tarfile.TarInfo('planted/evil.txt'); i.size=1; t.addfile(i,io.BytesIO(b'e'))\"");
+  sh(d,
+     "python3 -c \"import tarfile,io\nt=tarfile.open('p.tar','w')\n"
+     "i=tarfile.TarInfo('planted/evil.txt'); i.size=1; t.addfile(i,io.BytesIO(b'e'))\"");
   extract(d + "/h.tar", d + "/dest");
   extract(d + "/p.tar", d + "/dest");
   EXPECT_TRUE(fs::is_empty(d + "/outside"));
@@ -251,9 +263,10 @@ TEST(UUDecode, UuencodeXxencodeSplitPartsAndFailures) {
   if (!toolAvailable("uuencode") || !toolAvailable("uuenview")) GTEST_SKIP();
   TempDir t;
   const std::string d = t.path().string();
-  sh(d, "head -c 30000 /dev/urandom > data.bin && uuencode data.bin data.bin > u.uue && "
-        "mkdir x && cd x && cp ../data.bin . && uuenview -x -o data.bin >/dev/null 2>&1; cd .. && "
-        "mkdir p && cd p && cp ../data.bin . && uuenview -u -200 -o data.bin >/dev/null 2>&1");
+  sh(d,
+     "head -c 30000 /dev/urandom > data.bin && uuencode data.bin data.bin > u.uue && "
+     "mkdir x && cd x && cp ../data.bin . && uuenview -x -o data.bin >/dev/null 2>&1; cd .. && "
+     "mkdir p && cd p && cp ../data.bin . && uuenview -u -200 -o data.bin >/dev/null 2>&1");
   int status = -1;
   EXPECT_EQ(extract(d + "/u.uue", d + "/o1", &status), "OK\t" + d + "/o1/data.bin\n");
   EXPECT_EQ(readFile(d + "/o1/data.bin"), sh(d, "uudecode -o /dev/stdout u.uue"));
@@ -280,13 +293,14 @@ TEST(UUDecode, UuencodeXxencodeSplitPartsAndFailures) {
 TEST(UUDecode, Base64AttachmentsListedInEitherHeaderOrder) {
   TempDir t;
   const std::string d = t.path().string();
-  std::ofstream(d + "/m.mim") << "From: a@b\nSubject: x\nMIME-Version: 1.0\n"
-                                 "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\n"
-                                 "content-disposition: attachment; filename=\"one.zip\"\n"
-                                 "CONTENT-TRANSFER-ENCODING: BASE64\n\nUEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==\n"
-                                 "--B\nContent-Transfer-Encoding: base64\n"
-                                 "Content-Disposition: attachment; filename=\"two.txt\"\n\n"
-                                 "aGVsbG8K\n--B--\n";
+  std::ofstream(d + "/m.mim")
+      << "From: a@b\nSubject: x\nMIME-Version: 1.0\n"
+         "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\n"
+         "content-disposition: attachment; filename=\"one.zip\"\n"
+         "CONTENT-TRANSFER-ENCODING: BASE64\n\nUEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==\n"
+         "--B\nContent-Transfer-Encoding: base64\n"
+         "Content-Disposition: attachment; filename=\"two.txt\"\n\n"
+         "aGVsbG8K\n--B--\n";
   ListResult l = listArchive(d + "/m.mim");
   ASSERT_EQ(l.rows.size(), 2u);
   EXPECT_EQ(l.rows[0].name, "one.zip");

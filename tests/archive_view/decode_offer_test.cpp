@@ -38,7 +38,8 @@ protected:
     QDir().mkpath(work() + "/tmp");
     // A zip of two members, uuencoded as a mail would carry it, under an archive extension.
     const QString zip = makeZip("inner.zip", "", {"one.txt", "sub/two.txt"});
-    test::runCommand(("cd '" + work() + "' && uuencode inner.zip inner.zip > mail.arc").toStdString());
+    test::runCommand(
+        ("cd '" + work() + "' && uuencode inner.zip inner.zip > mail.arc").toStdString());
   }
   void TearDown() override {
     dialogs::setOverrides({});

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     x->ProcessMessages = [&] {
       if (++blocks > 256) x->SetCancel(true);
     };
-    x->OnError = [](TZipCommon&, const std::string&, const std::string&, const std::string&,
-                    int) {};
+    x->OnError = [](TZipCommon&, const std::string&, const std::string&, const std::string&, int) {
+    };
     x->OnEnd = [](TCustomExtractor&, const std::string&, bool) {};
     if (auto* gz = dynamic_cast<TUnGZip*>(x.get())) {
       gz->TempDir = base();

@@ -20,8 +20,8 @@ struct GzipHeader {
   std::uint8_t flags = 0;
   std::uint32_t mtime = 0;
   std::uint8_t extraFlags = 0, os = 0;
-  std::string name;    // raw bytes, at most 255 kept
-  std::string comment; // raw bytes, at most 32767 kept
+  std::string name;       // raw bytes, at most 255 kept
+  std::string comment;    // raw bytes, at most 32767 kept
   std::uint64_t size = 0; // bytes of the header up to the data
 };
 
@@ -77,9 +77,9 @@ inline bool isGzipMagic(std::uint8_t a, std::uint8_t b) {
 }
 
 struct GunzipResult {
-  int error = 0;         // 0, or the numbered error that ended it (25264, 25290, 25326)
-  bool ok = false;       // every member decoded and matched its trailer
-  unsigned members = 0;  // members decoded completely
+  int error = 0;        // 0, or the numbered error that ended it (25264, 25290, 25326)
+  bool ok = false;      // every member decoded and matched its trailer
+  unsigned members = 0; // members decoded completely
   std::uint64_t written = 0;
 };
 

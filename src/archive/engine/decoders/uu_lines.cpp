@@ -77,7 +77,8 @@ long decodeBase64(std::string_view text, std::uint8_t* out, Base64State& s) {
     if (ch == '=') {
       if (s.have < 2) return -1;
       if (!s.ended) {
-        if (s.have == 2) out[o++] = std::uint8_t(s.bits >> 4);
+        if (s.have == 2)
+          out[o++] = std::uint8_t(s.bits >> 4);
         else if (s.have == 3) {
           out[o++] = std::uint8_t(s.bits >> 10);
           out[o++] = std::uint8_t(s.bits >> 2);

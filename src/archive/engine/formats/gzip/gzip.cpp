@@ -25,8 +25,8 @@ bool readGzipFileInfo(FileReader& file, GzipFileInfo& info) {
     info.headerRead = readGzipHeader(next, info.header);
     std::uint8_t t[8];
     if (info.fileSize >= 18 && file.readExact(info.fileSize - 8, t, 8)) {
-      info.trailerCrc = std::uint32_t(t[0]) | std::uint32_t(t[1]) << 8 |
-                        std::uint32_t(t[2]) << 16 | std::uint32_t(t[3]) << 24;
+      info.trailerCrc = std::uint32_t(t[0]) | std::uint32_t(t[1]) << 8 | std::uint32_t(t[2]) << 16 |
+                        std::uint32_t(t[3]) << 24;
       info.trailerSize = std::uint32_t(t[4]) | std::uint32_t(t[5]) << 8 |
                          std::uint32_t(t[6]) << 16 | std::uint32_t(t[7]) << 24;
     }
@@ -49,8 +49,7 @@ MemberRecord gzipMember(const TZipCommon& c, const GzipFileInfo& info) {
   m.method = info.header.method;
   m.flags = info.header.flags;
   const bool named = info.gzip && (info.header.flags & kGzFlagName) && info.headerRead;
-  m.name = named ? unixStoredName(c, info.header.name)
-                 : withoutLastExtension(c.ArchiveFile());
+  m.name = named ? unixStoredName(c, info.header.name) : withoutLastExtension(c.ArchiveFile());
   if (info.gzip) {
     m.checkKind = CheckKind::Crc32;
     m.checkValue = info.trailerCrc;
@@ -58,8 +57,8 @@ MemberRecord gzipMember(const TZipCommon& c, const GzipFileInfo& info) {
     m.encrypted = info.header.flags & kGzFlagEncrypted;
     m.packedSize = size >= 8 ? size - 8 : 0;
     // MTIME 0 means no time is stored: the file's own date stands in.
-    m.dosDateTime = dos::unixToDosDateTime(info.header.mtime ? std::time_t(info.header.mtime)
-                                                             : own.mtime);
+    m.dosDateTime =
+        dos::unixToDosDateTime(info.header.mtime ? std::time_t(info.header.mtime) : own.mtime);
     m.comment = unixStoredName(c, info.header.comment);
   } else {
     m.dosDateTime = dos::unixToDosDateTime(own.mtime);

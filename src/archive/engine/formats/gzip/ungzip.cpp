@@ -62,8 +62,8 @@ public:
         return nullptr;
       }
     }
-    auto s = std::make_unique<GzipSource>(file_, file_.size(), [this] { return x_.GetCancel(); },
-                                          lzw_);
+    auto s = std::make_unique<GzipSource>(
+        file_, file_.size(), [this] { return x_.GetCancel(); }, lzw_);
     source_ = s.get();
     return s;
   }
@@ -104,8 +104,7 @@ bool startsWithTar(FileReader& file, bool lzw) {
       gunzip(src, probe);
     probe.flush();
   } catch (const ProbeSink::Full&) {
-  } catch (const MemberError&) {
-  }
+  } catch (const MemberError&) {}
   return probe.bytes.size() > 512 &&
          tarChecksumHolds(reinterpret_cast<const std::uint8_t*>(probe.bytes.data()));
 }
@@ -159,8 +158,7 @@ std::string TUnGZip::outputName(const std::string& archiveFile, const std::strin
   if (ascii::equalsNoCase(ext, "tgz")) {
     out.resize(out.size() - 3);
     out += "tar";
-  } else if (stored && !ext.empty() &&
-             ascii::equalsNoCase(ext, names::extension(archiveFile))) {
+  } else if (stored && !ext.empty() && ascii::equalsNoCase(ext, names::extension(archiveFile))) {
     out.resize(out.size() - ext.size() - 1);
   }
   return out;
@@ -214,7 +212,8 @@ bool TUnGZip::untarNested(const std::string& tarName, bool lzw) {
   std::string leaf(names::lastComponent(tarName));
   if (leaf.empty() || leaf == "." || leaf == "..") leaf = "nested.tar";
   const std::string tarPath = folder + leaf;
-  const int fd = ::open(tarPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(tarPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && decodeTo(fd, file(), lzw);
   if (fd >= 0) ::close(fd);
   if (ok) {

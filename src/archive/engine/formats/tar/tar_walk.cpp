@@ -53,11 +53,11 @@ bool TarWalk::next(TarMember& out) {
       const bool ok = readData(dataPos, size, data);
       if (ok) {
         if (type == 'L') {
-          longName = std::string(tarText(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                         data.size()));
+          longName =
+              std::string(tarText(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
         } else if (type == 'K') {
-          longLink = std::string(tarText(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                         data.size()));
+          longLink =
+              std::string(tarText(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
         } else if (type == 'x') {
           parsePax(data, local);
         } else {

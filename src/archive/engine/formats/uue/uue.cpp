@@ -59,7 +59,7 @@ std::vector<EncodedMember> scanEncodedFile(FileReader& file) {
   std::string head;
   file.appendAt(0, head, kEncodedScanBytes);
   bool base64Seen = false; // a Base64 transfer encoding not yet matched with a name
-  std::string pendingName;  // a part header's file name not yet matched
+  std::string pendingName; // a part header's file name not yet matched
   std::uint64_t headerPos = 0;
   bool inHeader = false;
   for (std::size_t i = 0; i < head.size();) {

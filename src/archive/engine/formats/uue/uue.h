@@ -21,7 +21,7 @@ extern const FormatEntry kBase64Format;
 class FileReader;
 
 struct EncodedMember {
-  std::string rawName;     // as in the file, at most 255 bytes
+  std::string rawName;       // as in the file, at most 255 bytes
   std::uint64_t linePos = 0; // the "begin" line, or the part header's first line
   bool base64 = false;
 };
