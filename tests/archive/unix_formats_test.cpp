@@ -9,6 +9,7 @@
 #include "archive/engine/decoders/unlzw.h"
 #include "archive/engine/decoders/uu_lines.h"
 #include "archive/engine/formats/gzip/ungzip.h"
+#include "archive/engine/formats/tar/tar_header.h"
 #include "archive_test_util.h"
 #include "support/temp_dir.h"
 
@@ -313,4 +314,31 @@ TEST(UUDecode, Base64AttachmentsListedInEitherHeaderOrder) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 6), "hello\n");
   Base64State bad;
   EXPECT_EQ(decodeBase64("aG*s", out, bad), -1);
+}
+
+TEST(Tar, NumericFieldsAndPaxRecords) {
+  struct Case {
+    std::string field;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {std::string("0000644\0", 8), 0644},
+      {std::string("  17 \0\0\0", 8), 017},
+      {std::string("00000000012\0", 12), 10},
+      {std::string("\x80\0\0\0\0\0\0\x02\0\0\0\x01", 12), 0x200000001ull}, // base-256
+      {std::string("\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 12), std::nullopt},
+      {std::string("12 9\0\0\0\0", 8), std::nullopt},
+      {std::string("\0\0\0\0\0\0\0\0", 8), std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tarNumber(reinterpret_cast<const std::uint8_t*>(c.field.data()), c.field.size()),
+              c.value)
+        << c.field;
+  PaxValues pax;
+  parsePax("30 mtime=1700000000.123456789\n18 path=a/b/c.txt\n13 size=4096\n7 bad=\n", pax);
+  EXPECT_EQ(pax.mtime, 1700000000);
+  EXPECT_EQ(pax.path, "a/b/c.txt");
+  EXPECT_EQ(pax.size, 4096u);
+  PaxValues broken;
+  parsePax("99 path=x\n", broken); // a length beyond the data: nothing taken
+  EXPECT_FALSE(broken.path);
 }
