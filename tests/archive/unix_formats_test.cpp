@@ -289,6 +289,11 @@ TEST(UUDecode, UuencodeXxencodeSplitPartsAndFailures) {
   sh(d, "cp p/data.001 lone.001 && sed '5s/.$//' u.uue > short.uue");
   EXPECT_EQ(extract(d + "/lone.001", d + "/o4", &status), "FAILED\t" + d + "/o4/data.bin\n");
   EXPECT_EQ(extract(d + "/short.uue", d + "/o5", &status), "FAILED\t" + d + "/o5/data.bin\n");
+  // A next part without a line of data: 25178.
+  sh(d, "cp p/data.001 set.001 && echo 'no data here' > set.002");
+  EXPECT_EQ(extract(d + "/set.001", d + "/o6", &status), "FAILED\t" + d + "/o6/data.bin\n");
+  EXPECT_NE(readFile(d + "/o6.err").find("error\t25178\tEOL not found\t" + d + "/set.002"),
+            std::string::npos);
 }
 
 TEST(UUDecode, Base64AttachmentsListedInEitherHeaderOrder) {
