@@ -19,7 +19,7 @@ cd "$dir"
 # The tree: half text, half random bytes, and the small files.
 mkdir -p tree/small
 half=$((size_mb / 2))
-seq 1 100000000 | head -c $((half * 1048576)) > tree/text.txt
+{ seq 1 100000000 || true; } | head -c $((half * 1048576)) > tree/text.txt
 head -c $((half * 1048576)) /dev/urandom > tree/random.bin
 python3 - "$small" <<'PY'
 import os, sys
