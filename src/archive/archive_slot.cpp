@@ -4,15 +4,20 @@
 #include "archive/engine/extract/extractor.h"
 #include "archive/engine/formats/format.h"
 #include "archive/engine/formats/zip/zip.h"
+#include "archive/engine/formats/uue/uudecode.h"
 #include "archive/engine/listing.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
+#include "platform/archive_names.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <algorithm>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +175,7 @@ void ArchiveSlot::show(const QString& path) {
       ArcReader1->SetCancel(true);
     } else {
       listArchive(path);
+      if (ArcReader1->ArcType() == archive::atUUE && !reading_) offerDecode();
     }
     setExtractEnabled(!extracting_);
   }
@@ -220,6 +226,7 @@ void ArchiveSlot::listArchive(const QString& path) {
     ArcReader1->setArchiveFile(QFile::encodeName(next).toStdString());
     ArcReader1->Activate();
     ArcReader1->OnRead = nullptr;
+    lastListedName_ = rows.empty() ? std::string() : rows.back().name;
     if (pendingArchive_.isEmpty()) ListView1Model->setRows(std::move(rows));
     ListView1->setUpdatesEnabled(true);
     if (!columnsFitted_ && ListView1Model->rowCount() > 0) {
@@ -237,6 +244,67 @@ void ArchiveSlot::listArchive(const QString& path) {
   reading_ = false;
   if (host_.inPane(ListView1) && !focusStays_) ListView1->setFocus();
   if (closeAfterListing_) host_.closeWindow();
+}
+
+void ArchiveSlot::offerDecode() {
+  const std::string name = lastListedName_;
+  if (name.empty()) return;
+  const std::string_view ext = names::extension(name);
+  if (ext.empty() || archive::IsArchiveExt("." + std::string(ext)) < 0) return;
+  if (!dialogs::askYesNo(host_.dialogParent(), QStringLiteral("Quintex"),
+                         QStringLiteral("Decode archive to a temp folder and open it?")))
+    return;
+  auto* x = dynamic_cast<archive::TUUDecode*>(extractorFor(archive::atUUE));
+  if (!x) return;
+  const QString folder = QDir::currentPath();
+  host_.setBusy(true);
+  ListView1->setUpdatesEnabled(false);
+  extracting_ = true;
+  const auto finish = [&] {
+    extracting_ = false;
+    QDir::setCurrent(folder);
+    ListView1->setUpdatesEnabled(true);
+    host_.setBusy(false);
+    host_.showFileStatus(host_.currentFile());
+  };
+  try {
+    // A folder of this run's own (mode 0700): in the shared temporary folder a planted link or
+    // another user's file of the member's name would be written through.
+    std::string tmpl = QFile::encodeName(QDir::tempPath()).toStdString() + "/quintex-uue-XXXXXX";
+    if (::mkdtemp(tmpl.data())) {
+      CurrentExtractor = x;
+      x->setArchiveFile(ArcReader1->ArchiveFile());
+      x->setExtractDir(tmpl);
+      x->UseStoredDirs = false;
+      x->FileSpec = {"*.*"};
+      x->ExcludeSpec.clear();
+      x->SetCancel(false);
+      x->Extract();
+      if (!x->FileName().empty()) {
+        std::vector<ArchiveRow> rows;
+        for (int r = 0; r < ListView1Model->rowCount(); ++r) rows.push_back(ListView1Model->row(r));
+        ArcReader1->OnRead = [&rows](TArcReader& r, std::int64_t offset, int) {
+          const archive::TListingRecord& rec = r.Record;
+          rows.push_back({rec.FileName, r.GetFileType(rec.FileName), rec.PackedSize,
+                          rec.UnpackedSize, rec.Ratio, rec.FileDate, rec.ExternalAttr,
+                          r.FileAttrToString(rec.ExternalAttr, '_'), rec.Crc, offset, rec.Encrypted,
+                          rec.FileComment, rec.MethodText});
+        };
+        reading_ = true;
+        ArcReader1->SetCancel(false);
+        ArcReader1->setArchiveFile(x->FileName());
+        ArcReader1->Activate();
+        reading_ = false;
+        ArcReader1->OnRead = nullptr;
+        ListView1Model->setRows(std::move(rows));
+      }
+    }
+  } catch (...) {
+    reading_ = false;
+    finish();
+    throw;
+  }
+  finish();
 }
 
 void ArchiveSlot::columnClick(int column) {

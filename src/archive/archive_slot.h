@@ -72,6 +72,10 @@ public:
 
 private:
   void listArchive(const QString& path);
+  // A uuencoded file that carries an archive: decoded into a private temporary folder and
+  // its members listed below, on the user's word.
+  void offerDecode();
+  std::string lastListedName_;
   // The run that follows the extract dialog's "&Extract".
   void extractWith(const ExtractChoice& choice);
   void bindExtractor(archive::TCustomExtractor& x);

@@ -10,6 +10,7 @@
 
 #include "archive/engine/detect.h"
 #include "archive/engine/extract/extractor.h"
+#include "archive/engine/formats/gzip/ungzip.h"
 #include "output.h"
 
 namespace quintex::cli {
@@ -21,7 +22,7 @@ namespace {
 int usage() {
   std::fputs(
       "usage: quintex-tool extract [--password P]... [--flat] [--skip-existing] "
-      "[--date file|sys|max] FILE DESTDIR [MASK...]\n",
+      "[--date file|sys|max] [--untar] FILE DESTDIR [MASK...]\n",
       stderr);
   return kUsage;
 }
@@ -39,6 +40,7 @@ void line(const char* status, const std::string& target) {
 int runExtract(std::span<char*> args) {
   std::vector<std::string> passwords;
   bool flat = false, skipExisting = false;
+  bool untar = false; // a TAR inside a gzip or compress file: its members, not the TAR
   TDateAttribute date = daFileDate;
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -46,6 +48,8 @@ int runExtract(std::span<char*> args) {
     if (a == "--password") {
       if (++i == args.size()) return usage();
       passwords.push_back(args[i]);
+    } else if (a == "--untar") {
+      untar = true;
     } else if (a == "--flat") {
       flat = true;
     } else if (a == "--skip-existing") {
@@ -161,6 +165,8 @@ int runExtract(std::span<char*> args) {
       if (!memberErrorTold) printError(E_CRCERROR, errorText(E_CRCERROR), target, "");
     }
   };
+  if (auto* gz = dynamic_cast<TUnGZip*>(x.get()); gz && untar)
+    gz->OnNestedTarFile = [](TUnGZip&, const std::string&, bool& doUnTar) { doUnTar = true; };
   x->Extract();
   settle();
   std::fflush(stdout);

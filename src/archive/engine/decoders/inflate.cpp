@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/engine/decoders/inflate_stream.h"
 #include "archive/engine/decoders/stage.h"
 #include "archive/engine/decoders/huffman.h"
 
@@ -31,9 +32,9 @@ using DistCode = HuffmanCode<32, 8>;
 
 class Inflater {
 public:
-  Inflater(Source& source, Sink& out, const DecodeParams& params, bool d64)
+  Inflater(BitInput& in, Sink& out, const DecodeParams& params, bool d64)
       : out_(out),
-        in_(source),
+        in_(in),
         d64_(d64),
         size_(d64 ? 65536u : 32768u),
         mask_(size_ - 1),
@@ -43,6 +44,8 @@ public:
     // Method 8 stops at the unpacked size; Deflate64 runs to its last block.
     limit_ = d64 ? UINT64_MAX : params.unpackedSize;
   }
+
+  std::uint64_t produced() const { return total_; }
 
   void run() {
     try {
@@ -203,7 +206,7 @@ private:
   }
 
   Sink& out_;
-  BitInput in_;
+  BitInput& in_;
   bool d64_;
   std::uint32_t size_, mask_;
   std::unique_ptr<std::uint8_t[]> win_;
@@ -217,8 +220,17 @@ private:
 } // namespace
 
 void Inflate(Source& source, Sink& out, const DecodeParams& params) {
-  Inflater inflater(source, out, params, params.variant != 0);
+  BitInput in(source);
+  Inflater inflater(in, out, params, params.variant != 0);
   inflater.run();
+}
+
+std::uint64_t inflateStream(BitInput& in, Sink& out) {
+  DecodeParams params;
+  params.unpackedSize = UINT64_MAX;
+  Inflater inflater(in, out, params, false);
+  inflater.run();
+  return inflater.produced();
 }
 
 } // namespace quintex::archive

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "archive/engine/formats/gzip/gzip.h"
+#include "archive/engine/formats/tar/tar.h"
+#include "archive/engine/formats/uue/uue.h"
 #include "archive/engine/formats/zip/zip.h"
 
 namespace quintex::archive {
@@ -9,9 +12,13 @@ namespace quintex::archive {
 namespace {
 
 // One line per format; detection, not this order, decides an archive's type.
-const std::array<const FormatEntry*, 2> kFormats = {{
+const std::array<const FormatEntry*, 6> kFormats = {{
     &kZipFormat,
     &kJarFormat,
+    &kGzipFormat,
+    &kTarFormat,
+    &kUueFormat,
+    &kBase64Format,
 }};
 
 } // namespace

@@ -1,0 +1,100 @@
+#include "archive/engine/formats/tar/untar.h"
+
+#include <cstring>
+#include <vector>
+
+#include "archive/engine/formats/tar/tar_walk.h"
+
+namespace quintex::archive {
+
+namespace {
+
+// Counts the bytes handed out, so that data cut short by the archive's end fails the member.
+class CountedSource final : public Source {
+public:
+  CountedSource(FileReader& file, std::uint64_t pos, std::uint64_t size,
+                std::function<bool()> cancelled)
+      : slice_(file, pos, size, nullptr, std::move(cancelled)), want_(size) {}
+  std::size_t read(std::uint8_t* buf, std::size_t n) override {
+    const std::size_t got = slice_.read(buf, n);
+    got_ += got;
+    return got;
+  }
+  bool cancelled() const override { return slice_.cancelled(); }
+  bool complete() const { return got_ == want_; }
+
+private:
+  SliceSource slice_;
+  std::uint64_t want_;
+  std::uint64_t got_ = 0;
+};
+
+class LinkSource final : public Source {
+public:
+  explicit LinkSource(std::string text) : text_(std::move(text)) {}
+  std::size_t read(std::uint8_t* buf, std::size_t n) override {
+    n = std::min({n, kBlockSize, text_.size() - at_});
+    std::memcpy(buf, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+class TarData final : public MemberData {
+public:
+  TarData(TUnTar& x, FileReader& file, const TarMember& m) : x_(x), file_(file), m_(m) {}
+  std::unique_ptr<Source> open(const std::string&, DecodeParams& params) override {
+    if (m_.type == '1' || m_.type == '2') {
+      params.packedSize = params.unpackedSize = m_.linkName.size();
+      return std::make_unique<LinkSource>(m_.linkName);
+    }
+    auto s = std::make_unique<CountedSource>(file_, m_.dataPos, m_.dataSize,
+                                             [this] { return x_.GetCancel(); });
+    counted_ = s.get();
+    return s;
+  }
+  bool passes(const TDecodeJob&, bool checkPassed) override {
+    return checkPassed && (!counted_ || counted_->complete());
+  }
+
+private:
+  TUnTar& x_;
+  FileReader& file_;
+  const TarMember& m_;
+  CountedSource* counted_ = nullptr;
+};
+
+} // namespace
+
+void TUnTar::extractMembers() {
+  std::vector<TarMember> members;
+  std::uint64_t total = 0;
+  std::uint32_t newest = 0;
+  {
+    TarWalk walk(file(), *this, std::uint64_t(std::max<std::int64_t>(HeaderStart(), 0)));
+    TarMember t;
+    while (!GetCancel() && walk.next(t)) {
+      if (!passesLocalFilter(t.record.name)) continue;
+      if (!t.record.isFolder) {
+        total += t.record.unpackedSize;
+        if (t.record.dosDateTime > newest) newest = t.record.dosDateTime;
+      }
+      members.push_back(std::move(t));
+    }
+  }
+  startMembers(total, newest);
+  for (const TarMember& t : members) {
+    if (GetCancel()) break;
+    DecodeParams params;
+    params.packedSize = t.dataSize;
+    params.unpackedSize = t.record.unpackedSize;
+    TarData data(*this, file(), t);
+    extractMember(t.record, &Unstore, params, data);
+  }
+}
+
+} // namespace quintex::archive
