@@ -10,6 +10,7 @@ int runText(std::span<char*> args);
 int runHexDump(std::span<char*> args);
 int runPeReport(std::span<char*> args);
 int runExtract(std::span<char*> args);
+int runSearch(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -24,6 +25,10 @@ std::span<const Command> commands() {
        "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
        runPeReport},
+      {"search",
+       "[--name] [--body] [--case] [--or] [--no-subdirs] [--type EXT]... FOLDER [KEYWORD]...",
+       "the files under FOLDER that the search finds, one <path><TAB><size> line each",
+       runSearch},
   };
   return table;
 }
