@@ -96,6 +96,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  if (holdCloseForTools()) {
+    event->ignore();
+    return;
+  }
   if (!shutdownDone_) {
     shutdownDone_ = true;
     SaveHistory();
