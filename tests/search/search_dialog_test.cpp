@@ -49,7 +49,10 @@ protected:
   }
 
   TfrmSearchFiles& openSearch() {
-    if (!window) start();
+    if (!window) {
+      writeConfig("INMode=0\r\nOUTMode=0\r\n"); // no window animations
+      start();
+    }
     menuAction("Searchfiles1")->trigger();
     return *window->frmSearchFiles;
   }
@@ -216,6 +219,28 @@ TEST_F(SearchDialogTest, StopActsWithinAFileAndATreeClickGoesBackToTheFileList) 
   EXPECT_EQ(rows().count(big), 0u);
   EXPECT_EQ(window->Browser->PageControl1->currentIndex(), 0);
   EXPECT_FALSE(window->SearchRunning);
+}
+
+TEST_F(SearchDialogTest, ClosingTheWindowDuringASearchStopsItAndClosesAfter) {
+  makeFile("tree/huge.dat", "");
+  const std::string big = treeStd() + "/huge.dat";
+  ASSERT_EQ(::truncate(big.c_str(), 2147483648LL - 6), 0);
+  {
+    FILE* f = std::fopen(big.c_str(), "ab");
+    std::fputs("needle", f);
+    std::fclose(f);
+  }
+  TfrmSearchFiles& d = openSearch();
+  fill(d, tree(), {{"needle"}, {}, false, true});
+  bool heldOpen = false;
+  QTimer::singleShot(0, [&] {
+    window->close();
+    heldOpen = window->isVisible() && d.walking();
+  });
+  QTest::mouseClick(d.Button1, Qt::LeftButton);
+  EXPECT_TRUE(heldOpen);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(rows().count(big), 0u);
 }
 
 TEST_F(SearchDialogTest, ARowShowsPathSizeTypeAndTimeAndOpensTheFile) {
