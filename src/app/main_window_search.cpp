@@ -22,7 +22,8 @@ void TForm1::connectSearchTools() {
   Menu.Searchfiles1->setEnabled(true);
   Menu.Copysearchedfilestonewfolder1->setEnabled(true);
   searchfiles->setEnabled(true);
-  connect(searchfiles, &QToolButton::clicked, this, [this] { guard([this] { searchfilesClick(); }); });
+  connect(searchfiles, &QToolButton::clicked, this,
+          [this] { guard([this] { searchfilesClick(); }); });
   connect(Menu.Searchfiles1, &QAction::triggered, this,
           [this] { guard([this] { Searchfiles1Click(); }); });
   connect(Menu.Copysearchedfilestonewfolder1, &QAction::triggered, this,
@@ -47,7 +48,8 @@ void TForm1::Searchfiles1Click() { searchfilesClick(); }
 void TForm1::Copysearchedfilestonewfolder1Click() { showModeless(frmCopy); }
 
 bool TForm1::holdCloseForTools() {
-  const bool busy = (frmSearchFiles && frmSearchFiles->walking()) || (frmCopy && frmCopy->copying());
+  const bool busy =
+      (frmSearchFiles && frmSearchFiles->walking()) || (frmCopy && frmCopy->copying());
   if (!busy) return false;
   closeAfterTools_ = true;
   if (frmSearchFiles) frmSearchFiles->requestStop();

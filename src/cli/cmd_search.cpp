@@ -13,9 +13,10 @@ namespace quintex::cli {
 
 namespace {
 int usage() {
-  std::fputs("usage: quintex-tool search [--name] [--body] [--case] [--or] [--no-subdirs] "
-             "[--type EXT]... FOLDER [KEYWORD]...\n",
-             stderr);
+  std::fputs(
+      "usage: quintex-tool search [--name] [--body] [--case] [--or] [--no-subdirs] "
+      "[--type EXT]... FOLDER [KEYWORD]...\n",
+      stderr);
   return kUsage;
 }
 } // namespace
@@ -27,14 +28,22 @@ int runSearch(std::span<char*> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
     if (!optionsEnded && a.starts_with("--")) {
-      if (a == "--") optionsEnded = true;
-      else if (a == "--name") name = true;
-      else if (a == "--body") body = true;
-      else if (a == "--case") caseSensitive = true;
-      else if (a == "--or") orLogic = true;
-      else if (a == "--no-subdirs") subdirs = false;
-      else if (a == "--type" && i + 1 < args.size()) types.emplace_back(args[++i]);
-      else return usage();
+      if (a == "--")
+        optionsEnded = true;
+      else if (a == "--name")
+        name = true;
+      else if (a == "--body")
+        body = true;
+      else if (a == "--case")
+        caseSensitive = true;
+      else if (a == "--or")
+        orLogic = true;
+      else if (a == "--no-subdirs")
+        subdirs = false;
+      else if (a == "--type" && i + 1 < args.size())
+        types.emplace_back(args[++i]);
+      else
+        return usage();
     } else {
       positional.emplace_back(a);
     }
@@ -61,8 +70,7 @@ int runSearch(std::span<char*> args) {
   const auto result = walk.run(folder, subdirs, info);
   std::fflush(stdout);
   if (result == search::FileSearch::Result::NotListed) {
-    printError(walk.listError(), "Cannot list the folder", folder,
-               std::strerror(walk.listError()));
+    printError(walk.listError(), "Cannot list the folder", folder, std::strerror(walk.listError()));
     return kFailed;
   }
   return kOk;

@@ -27,8 +27,7 @@ std::span<const Command> commands() {
        runPeReport},
       {"search",
        "[--name] [--body] [--case] [--or] [--no-subdirs] [--type EXT]... FOLDER [KEYWORD]...",
-       "the files under FOLDER that the search finds, one <path><TAB><size> line each",
-       runSearch},
+       "the files under FOLDER that the search finds, one <path><TAB><size> line each", runSearch},
   };
   return table;
 }

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece = 1 + data[2] % 32;
   const std::size_t keyLength = std::min<std::size_t>(data[3] % 16, size - 4);
   const std::string keyword(reinterpret_cast<const char*>(data + 4), keyLength);
-  const std::string text(reinterpret_cast<const char*>(data + 4 + keyLength),
-                         size - 4 - keyLength);
+  const std::string text(reinterpret_cast<const char*>(data + 4 + keyLength), size - 4 - keyLength);
 
   const KeywordMatcher matcher(keyword, caseSensitive);
   ChunkScanner scanner(chunk);
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return static_cast<long>(n);
   });
   const bool chunked = outcome == ScanOutcome::Found;
-  const bool whole = matcher.findIn(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  const bool whole =
+      matcher.findIn(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   const bool reference = !keyword.empty() && referenceFind(matcher, text);
   if (chunked != reference || whole != reference) std::abort();
   return 0;

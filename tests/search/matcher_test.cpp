@@ -109,9 +109,8 @@ TEST(BodyMatch, AgreesWithThePlainSearchOnRandomText) {
 }
 
 TEST(SearchRules, TrimsTypesExtensionsAndNames) {
-  const SearchInfo info =
-      makeSearchInfo(true, false, false, 0, {" \tread\x01", "", "", "", ""},
-                     {" TXT ", "", "", "", ".htm"});
+  const SearchInfo info = makeSearchInfo(true, false, false, 0, {" \tread\x01", "", "", "", ""},
+                                         {" TXT ", "", "", "", ".htm"});
   EXPECT_EQ(info.Keywords[0], "read");
   EXPECT_EQ(info.FileTypes[0], "txt");
   EXPECT_FALSE(info.NoKeyword);
@@ -119,8 +118,8 @@ TEST(SearchRules, TrimsTypesExtensionsAndNames) {
   struct {
     const char* name;
     bool admitted;
-  } names[] = {{"A.TXT", true}, {"a.txt.bak", false}, {"noext", false}, {"x.htm", false},
-               {".txt", true}, {"b.Txt", true}};
+  } names[] = {{"A.TXT", true},  {"a.txt.bak", false}, {"noext", false},
+               {"x.htm", false}, {".txt", true},       {"b.Txt", true}};
   for (const auto& n : names) EXPECT_EQ(typeAdmits(info, n.name), n.admitted) << n.name;
   EXPECT_TRUE(nameMatches(info, "readme.txt"));
   EXPECT_TRUE(nameMatches(info, "README"));

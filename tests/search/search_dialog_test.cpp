@@ -106,8 +106,9 @@ TEST_F(SearchDialogTest, ControlsAndTheirTexts) {
   EXPECT_TRUE(d.cbName->isChecked());
   EXPECT_FALSE(d.cbBody->isChecked());
   EXPECT_TRUE(d.cbSub->isChecked());
-  EXPECT_EQ(d.types->title(), "You can give at most 5 file types (e.g. : txt htm)  If you do not "
-                              "give any file type ,search all .");
+  EXPECT_EQ(d.types->title(),
+            "You can give at most 5 file types (e.g. : txt htm)  If you do not "
+            "give any file type ,search all .");
   EXPECT_EQ(d.andor->title(), "Logic relation among the keywords");
   EXPECT_EQ(d.Button1->text(), "Search");
   EXPECT_TRUE(d.Label1->text().isEmpty());
@@ -144,13 +145,21 @@ TEST_F(SearchDialogTest, FoundSetsMatchGrepAndFind) {
     std::string reference;
   } cases[] = {
       {"chunk border", {{"borderkey"}, {}, false, true, true}, "grep -rlF -D skip borderkey " + t},
-      {"any case, also the first file", {{"alpha"}, {}, false, true}, "LC_ALL=C grep -rliF -D skip alpha " + t},
-      {"Windows-1252 folding", {{"\xC3\xA9t\xC3\xA9"}, {}, false, true}, "find " + t + " -name 'caf*'"},
-      {"AND with a gap", {{"alpha", "", "three"}, {}, false, true},
+      {"any case, also the first file",
+       {{"alpha"}, {}, false, true},
+       "LC_ALL=C grep -rliF -D skip alpha " + t},
+      {"Windows-1252 folding",
+       {{"\xC3\xA9t\xC3\xA9"}, {}, false, true},
+       "find " + t + " -name 'caf*'"},
+      {"AND with a gap",
+       {{"alpha", "", "three"}, {}, false, true},
        "LC_ALL=C grep -rliF -D skip alpha " + t + " | xargs grep -liF three"},
-      {"OR with keyword 5", {{"", "", "", "", "five"}, {}, true, false, true},
+      {"OR with keyword 5",
+       {{"", "", "", "", "five"}, {}, true, false, true},
        "find " + t + " -type f -name '*five*'"},
-      {"types", {{}, {"txt", " HTM "}}, "find " + t + " -type f \\( -iname '*.txt' -o -iname '*.htm' \\)"},
+      {"types",
+       {{}, {"txt", " HTM "}},
+       "find " + t + " -type f \\( -iname '*.txt' -o -iname '*.htm' \\)"},
       {"both boxes cleared, no keyword", {{}, {}, false, false}, all},
   };
   TfrmSearchFiles& d = openSearch();
@@ -260,8 +269,9 @@ TEST_F(SearchDialogTest, ARowShowsPathSizeTypeAndTimeAndOpensTheFile) {
   EXPECT_TRUE(m.data(m.index(0, 3), Qt::DisplayRole)
                   .toString()
                   .startsWith(QLocale().toString(local.date(), QLocale::ShortFormat) + " "));
-  EXPECT_TRUE(m.data(m.index(0, 3), Qt::DisplayRole).toString().contains(
-      QLocale().toString(local.time(), QStringLiteral("mm"))));
+  EXPECT_TRUE(m.data(m.index(0, 3), Qt::DisplayRole)
+                  .toString()
+                  .contains(QLocale().toString(local.time(), QStringLiteral("mm"))));
   const QDateTime midnight(QDate(2020, 5, 6), QTime(0, 0), Qt::LocalTime);
   EXPECT_EQ(SearchResultsModel::timeText(midnight.toSecsSinceEpoch()),
             QLocale().toString(midnight.date(), QLocale::ShortFormat));
@@ -322,7 +332,8 @@ TEST_F(CopyDialogTest, SkipAndOverWriteWithTwoSameNames) {
     EXPECT_EQ(log, expected);
     const QString copied = dest + "/same.txt", from = overwrite ? second : first;
     EXPECT_EQ(test::readFile(copied.toStdString()), test::readFile(from.toStdString()));
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ::stat(copied.toLocal8Bit().constData(), &a);
     ::stat(from.toLocal8Bit().constData(), &b);
     EXPECT_EQ(a.st_mode & 0777, 0604u);

@@ -23,7 +23,8 @@ namespace {
 
 void write(const fs::path& p, std::string_view bytes) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::set<std::string> lines(const std::string& text) {
@@ -193,18 +194,21 @@ TEST_F(WalkTest, ToolLinesAndExitCodes) {
   const std::string tool = quintex::test::toolPath();
   int rc = -1;
   // Lines in walk order with the size; the folder gets one trailing "/".
-  const std::string out = runCommand(tool + " search --body " + dir.path().string() + " zebra", &rc);
+  const std::string out =
+      runCommand(tool + " search --body " + dir.path().string() + " zebra", &rc);
   EXPECT_EQ(rc, 0);
   const Walk w = walk(top, body("zebra", false));
   std::string expected;
-  for (const std::string& p : w.paths) expected += p + "\t" + std::to_string(fs::file_size(p)) + "\n";
+  for (const std::string& p : w.paths)
+    expected += p + "\t" + std::to_string(fs::file_size(p)) + "\n";
   EXPECT_EQ(out, expected);
   struct {
     std::string args;
     int rc;
     std::string out;
   } cases[] = {
-      {"--name --no-subdirs --type txt --type bin " + top + " zebra", 0, top + "Zebra-name.TXT\t7\n"},
+      {"--name --no-subdirs --type txt --type bin " + top + " zebra", 0,
+       top + "Zebra-name.TXT\t7\n"},
       {"--case --no-subdirs " + top + " zebra", 0, ""},
       {"--or --no-subdirs " + top + " nothing '' '' '' nul", 0, top + "nul.bin\t8\n"},
       {top + "missing", 1, ""},
@@ -218,5 +222,6 @@ TEST_F(WalkTest, ToolLinesAndExitCodes) {
     EXPECT_EQ(rc, c.rc) << c.args;
   }
   const std::string err = runCommand(tool + " search " + top + "missing 2>&1 >/dev/null", &rc);
-  EXPECT_EQ(err, "error\t2\tCannot list the folder\t" + top + "missing/\tNo such file or directory\n");
+  EXPECT_EQ(err,
+            "error\t2\tCannot list the folder\t" + top + "missing/\tNo such file or directory\n");
 }

@@ -15,10 +15,14 @@ constexpr std::uint8_t upperOf(int b) {
   if (b >= 'a' && b <= 'z') return static_cast<std::uint8_t>(b - 0x20);
   if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<std::uint8_t>(b - 0x20);
   switch (b) {
-  case 0x9A: return 0x8A; // š
-  case 0x9C: return 0x8C; // œ
-  case 0x9E: return 0x8E; // ž
-  case 0xFF: return 0x9F; // ÿ
+  case 0x9A:
+    return 0x8A; // š
+  case 0x9C:
+    return 0x8C; // œ
+  case 0x9E:
+    return 0x8E; // ž
+  case 0xFF:
+    return 0x9F; // ÿ
   }
   return static_cast<std::uint8_t>(b);
 }
@@ -41,8 +45,7 @@ int byteRank(unsigned char b) {
     return 140 - 2 * static_cast<int>(std::strchr(kLetters, b - 'A' + 'a') - kLetters);
   if (b == '\n' || b == '\r') return 200;
   if (b >= '0' && b <= '9') return 130;
-  if (b == '.' || b == ',' || b == '-' || b == '"' || b == '\'' || b == '(' || b == ')')
-    return 150;
+  if (b == '.' || b == ',' || b == '-' || b == '"' || b == '\'' || b == '(' || b == ')') return 150;
   if (b == '\t') return 140;
   if (b > 0x20 && b < 0x7F) return 100;
   if (b == 0) return 60;
@@ -170,7 +173,8 @@ bool findForm(const KeywordMatcher::Form& f, const unsigned char* data, std::siz
   const auto* key = reinterpret_cast<const unsigned char*>(f.bytes.data());
   while (p < stop) {
     if (f.kind == KeywordMatcher::Kind::Exact) {
-      p = static_cast<const unsigned char*>(std::memchr(p, f.v0, static_cast<std::size_t>(stop - p)));
+      p = static_cast<const unsigned char*>(
+          std::memchr(p, f.v0, static_cast<std::size_t>(stop - p)));
       if (!p) return false;
       if (std::memcmp(p - f.rare, key, len) == 0) return true;
     } else {

@@ -34,7 +34,7 @@ public:
   enum class Kind { Exact, Folded, Units };
   struct Form {
     Kind kind = Kind::Exact;
-    std::string bytes;                          // Exact, Folded
+    std::string bytes;                           // Exact, Folded
     std::vector<std::vector<std::string>> units; // Units
     std::size_t rare = 0;                        // Exact, Folded: the place candidates are found by
     unsigned char v0 = 0, v1 = 0;                // the bytes that may stand there

@@ -20,7 +20,8 @@
 namespace quintex {
 namespace {
 
-template <class W> W* named(W* w, const char* name) {
+template <class W>
+W* named(W* w, const char* name) {
   w->setObjectName(QString::fromLatin1(name));
   return w;
 }

@@ -30,9 +30,9 @@ std::string unescapeMountField(std::string_view s) {
 
 bool isPseudoFileSystem(std::string_view type) {
   static const std::unordered_set<std::string_view> kTypes = {
-      "proc",     "sysfs",   "devpts",     "cgroup",      "cgroup2",  "securityfs",
-      "debugfs",  "tracefs", "pstore",     "bpf",         "configfs", "fusectl",
-      "mqueue",   "efivarfs", "binfmt_misc", "selinuxfs", "rpc_pipefs", "nsfs"};
+      "proc",    "sysfs",    "devpts",      "cgroup",    "cgroup2",    "securityfs",
+      "debugfs", "tracefs",  "pstore",      "bpf",       "configfs",   "fusectl",
+      "mqueue",  "efivarfs", "binfmt_misc", "selinuxfs", "rpc_pipefs", "nsfs"};
   return kTypes.count(type) != 0;
 }
 

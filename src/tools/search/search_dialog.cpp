@@ -21,7 +21,8 @@
 namespace quintex {
 namespace {
 
-template <class W> W* named(W* w, const char* name) {
+template <class W>
+W* named(W* w, const char* name) {
   w->setObjectName(QString::fromLatin1(name));
   return w;
 }
@@ -146,14 +147,12 @@ void TfrmSearchFiles::Button1Click() {
     fileTypes[i] = ft[i]->text().toStdString();
   }
   const search::SearchInfo info =
-      search::makeSearchInfo(cbName->isChecked(), cbBody->isChecked(),
-                             cbCaseSensitive->isChecked(), andorItems->checkedId() == 1 ? 1 : 0,
-                             keywords, fileTypes);
+      search::makeSearchInfo(cbName->isChecked(), cbBody->isChecked(), cbCaseSensitive->isChecked(),
+                             andorItems->checkedId() == 1 ? 1 : 0, keywords, fileTypes);
   if (!info.NoKeyword && !info.FindInName && !info.FindInBody) {
     dialogs::showMessage(
-        this,
-        QStringLiteral(
-            "\"Find in file name\" and \"Find in file body\" must be at least one checked!"));
+        this, QStringLiteral(
+                  "\"Find in file name\" and \"Find in file body\" must be at least one checked!"));
     return;
   }
   Button1->setText(QStringLiteral("Stop"));

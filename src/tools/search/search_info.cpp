@@ -55,9 +55,8 @@ bool nameContains(std::string_view name, std::string_view keyword, bool caseSens
 }
 
 bool nameMatches(const SearchInfo& info, std::string_view name) {
-  return combineKeywords(info, [&](const std::string& k) {
-    return nameContains(name, k, info.CaseSensitive);
-  });
+  return combineKeywords(
+      info, [&](const std::string& k) { return nameContains(name, k, info.CaseSensitive); });
 }
 
 } // namespace quintex::search

@@ -11,7 +11,7 @@ struct SearchInfo {
   bool FindInName = true;
   bool FindInBody = false;
   bool CaseSensitive = false;
-  int AndOr = 0; // 0 AND, 1 OR
+  int AndOr = 0;                        // 0 AND, 1 OR
   std::array<std::string, 5> Keywords;  // UTF-8, trimmed
   std::array<std::string, 5> FileTypes; // trimmed, A-Z lower-cased
   bool AllTypes = true;
@@ -35,7 +35,8 @@ bool typeAdmits(const SearchInfo& info, std::string_view name);
 
 // Combines the non-empty keywords 1-5 by AND or OR, asking `found` for each in order and
 // stopping once the outcome is known. With no non-empty keyword AND holds and OR does not.
-template <class Found> bool combineKeywords(const SearchInfo& info, Found&& found) {
+template <class Found>
+bool combineKeywords(const SearchInfo& info, Found&& found) {
   for (const std::string& k : info.Keywords) {
     if (k.empty()) continue;
     const bool hit = found(k);
