@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   view.setUniformRowHeights(true);
   view.setModel(&model);
   view.resize(900, 600);
-  view.show();
+  if (!qEnvironmentVariableIsSet("BENCH_NO_VIEW")) view.show();
   TfrmSearchFiles dialog(&model);
   dialog.show();
   dialog.SearchPathEdit->setText(QString::fromLocal8Bit(argv[1]));

@@ -2,6 +2,7 @@
 
 #include "platform/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -92,9 +93,14 @@ bool FileSearch::listFolder(const std::string& folder, std::vector<Entry>& out) 
 
 void FileSearch::tick() {
   now_ = std::chrono::steady_clock::now();
-  if (now_ - lastPump_ >= interval) {
-    lastPump_ = now_;
+  if (now_ - lastPump_ >= pumpGap_) {
     if (OnPump) OnPump();
+    lastPump_ = std::chrono::steady_clock::now();
+    // A pump that took long (a busy window painting many rows) is followed by as long a stretch
+    // of walking, so the search keeps at least half of the time; one held up by the user (a
+    // menu, a message box) does not leave the window without events for long.
+    pumpGap_ = std::clamp<std::chrono::steady_clock::duration>(lastPump_ - now_, interval,
+                                                               std::chrono::milliseconds(250));
   }
 }
 
@@ -104,6 +110,7 @@ FileSearch::Result FileSearch::run(const std::string& folder, bool includeSubdir
   matchers_.clear();
   for (const std::string& k : info.Keywords) matchers_.emplace_back(k, info.CaseSensitive);
   lastPump_ = lastProgress_ = std::chrono::steady_clock::now();
+  pumpGap_ = interval;
 
   struct Frame {
     std::string folder;

@@ -75,6 +75,7 @@ private:
   std::atomic<bool> stop_{true};
   int listError_ = 0;
   std::chrono::steady_clock::time_point now_, lastPump_, lastProgress_;
+  std::chrono::steady_clock::duration pumpGap_{};
   std::vector<KeywordMatcher> matchers_; // one per keyword slot
   ChunkScanner scanner_;
 };
