@@ -8,6 +8,9 @@
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "browser/favourites_dialogs.h"
+#include "browser/search_results_model.h"
+#include "tools/search/copy_dialog.h"
+#include "tools/search/search_dialog.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
 #include "picture/picture_slot.h"
@@ -228,6 +231,10 @@ void TForm1::createLivingDialogs() {
     } else if (qstrcmp(name, "TForm6") == 0) {
       d = Form6 = new TForm6(this);
       Form5->setAddDialog(Form6);
+    } else if (qstrcmp(name, "TfrmSearchFiles") == 0) {
+      d = frmSearchFiles = new TfrmSearchFiles(Browser->slistModel, this);
+    } else if (qstrcmp(name, "TfrmCopy") == 0) {
+      d = frmCopy = new TfrmCopy(Browser->slistModel, this);
     } else if (qstrcmp(name, "TfrmExtract") == 0) {
       d = frmExtract = new TfrmExtract(this);
     } else if (qstrcmp(name, "TfrmOverwrite") == 0) {
@@ -239,6 +246,7 @@ void TForm1::createLivingDialogs() {
     LivingDialogs.emplace_back(d);
   }
   archiveSlot->setDialogs(frmExtract, frmOverwrite);
+  connectSearchTools();
 }
 
 } // namespace quintex

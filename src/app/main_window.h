@@ -47,6 +47,8 @@ class TfrmExtract;
 class TfrmOverwrite;
 class TForm6;
 class TextSlot;
+class TfrmSearchFiles;
+class TfrmCopy;
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -128,6 +130,8 @@ public:
   TForm6* Form6 = nullptr; // its add dialog
   TfrmExtract* frmExtract = nullptr;
   TfrmOverwrite* frmOverwrite = nullptr;
+  TfrmSearchFiles* frmSearchFiles = nullptr; // file search
+  TfrmCopy* frmCopy = nullptr;               // copy of the found files
 
   // --- The content slots (their widgets are in pcontent) ----------------------------------
   TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
@@ -217,6 +221,11 @@ public:
   // Settings dialog
   void config2Click();
 
+  // File search and the copy of found files
+  void searchfilesClick();
+  void Searchfiles1Click();
+  void Copysearchedfilestonewfolder1Click();
+
   // Start-up and shutdown (also reached through the show and close events).
   void FormShow();
   bool startupDone() const { return startupDone_; }
@@ -242,12 +251,16 @@ private:
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
+  void connectSearchTools();
+  // A search or copy runs in the message pump below us: stop it and close when it returns.
+  bool holdCloseForTools();
 
   QString commandLineFile_;
   QPointer<TfrmWelcome> splash_;
   bool startupDone_ = false;
   bool shutdownDone_ = false;
   bool closingAnimationDone_ = false;
+  bool closeAfterTools_ = false;
   friend class ContentHost;
   std::unique_ptr<ContentHost> contentHost_;
   std::vector<ContentSlot*> slots_;

@@ -123,9 +123,8 @@ void TForm1::listChange() {
 }
 
 void TForm1::slistSelectItem() {
-  const QList<QTreeWidgetItem*> selected = Browser->slist->selectedItems();
-  if (selected.isEmpty()) return;
-  const QString path = selected.first()->text(0);
+  const QString path = Browser->selectedResultPath();
+  if (path.isEmpty()) return;
   if (path == LastListPath) return;
   if (!confirmLeave()) return;
   LastListPath = path;

@@ -100,6 +100,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (holdCloseForTools()) {
+    event->ignore();
+    return;
+  }
   if (!shutdownDone_) {
     shutdownDone_ = true;
     SaveHistory();

@@ -2,6 +2,7 @@
 
 #include "browser/folder_list_model.h"
 #include "browser/grid_lines.h"
+#include "browser/search_results_model.h"
 #include "platform/error_guard.h"
 #include "platform/shell_open.h"
 
@@ -18,7 +19,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <stdexcept>
@@ -194,15 +194,19 @@ void FolderBrowser::buildViews() {
   listIcons = iconViewBeside(list, "listIcons");
   listStack = stackOnPage(TabSheet1, list, listIcons, "listStack");
 
-  slist = new QTreeWidget;
+  slist = new QTreeView;
   slist->setObjectName(QStringLiteral("slist"));
+  slistModel = new SearchResultsModel(slist);
+  slistModel->setFallbackIcon(slist->style()->standardIcon(QStyle::SP_FileIcon));
+  slist->setModel(slistModel);
   slist->setRootIsDecorated(false);
+  slist->setItemsExpandable(false);
+  slist->setUniformRowHeights(true); // 100,000 rows are laid out without measuring each
   slist->setSelectionBehavior(QAbstractItemView::SelectRows);
-  slist->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size(Bytes)"),
-                          QStringLiteral("Type"), QStringLiteral("Modify Time")});
+  slist->setSelectionMode(QAbstractItemView::SingleSelection);
+  slist->setEditTriggers(QAbstractItemView::NoEditTriggers);
   const int widths[] = {260, 100, 100, 100};
   for (int c = 0; c < 4; ++c) slist->setColumnWidth(c, widths[c]);
-  slist->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   setGridLinesShown(slist, true);
   slistIcons = iconViewBeside(slist, "slistIcons");
   slistStack = stackOnPage(TabSheet2, slist, slistIcons, "slistStack");
@@ -233,7 +237,8 @@ void FolderBrowser::connectViews() {
   connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &FolderBrowser::columnClicked);
   connect(listModel, &FolderListModel::changedOnDisk, this, &FolderBrowser::refreshRequested);
-  connect(slist, &QTreeWidget::itemSelectionChanged, this, &FolderBrowser::searchResultSelected);
+  connect(slist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &FolderBrowser::searchResultSelected);
 
   auto* keys = new ListKeys(
       this, [this] { emit upRequested(); }, [this] { emit refreshRequested(); });
@@ -314,10 +319,13 @@ void FolderBrowser::setViewStyle(ListViewStyle style) {
 
 void FolderBrowser::step(bool next) {
   if (!fileListTabActive()) {
-    const int count = slist->topLevelItemCount();
+    const int count = slistModel->rowCount();
     if (count == 0) return;
     const int row = selectedRowOf(slist->selectionModel());
-    slist->setCurrentItem(slist->topLevelItem(steppedIndex(row, count, next)));
+    const QModelIndex index = slistModel->index(steppedIndex(row, count, next), 0);
+    slist->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    static_cast<QAbstractItemView*>(slistStack->currentWidget())->scrollTo(index);
     return;
   }
   const int count = listModel->rowCount();
@@ -357,5 +365,12 @@ void FolderBrowser::toggleGridLines() {
 bool FolderBrowser::fileListTabActive() const { return PageControl1->currentIndex() == 0; }
 
 void FolderBrowser::showFileListTab() { PageControl1->setCurrentIndex(0); }
+
+void FolderBrowser::showSearchResultTab() { PageControl1->setCurrentIndex(1); }
+
+QString FolderBrowser::selectedResultPath() const {
+  const int row = selectedRowOf(slist->selectionModel());
+  return row < 0 ? QString() : slistModel->path(row);
+}
 
 } // namespace quintex

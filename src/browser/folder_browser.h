@@ -14,12 +14,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTableView;
 class QTreeView;
-class QTreeWidget;
 class QWidget;
 
 namespace quintex {
 
 class FolderListModel;
+class SearchResultsModel;
 
 // The file list's view styles; the numbers are the ones settings store (less one) and menus
 // carry. Unset: no style chosen yet (before start-up applies one).
@@ -43,7 +43,8 @@ public:
   QListView* listIcons = nullptr;      // the same list in the List and icon styles
   QStackedWidget* listStack = nullptr; // shows one of the two
   FolderListModel* listModel = nullptr;
-  QTreeWidget* slist = nullptr; // the search results
+  QTreeView* slist = nullptr; // the search results
+  SearchResultsModel* slistModel = nullptr;
   QListView* slistIcons = nullptr;
   QStackedWidget* slistStack = nullptr;
 
@@ -83,6 +84,9 @@ public:
   // --- The tabs -------------------------------------------------------------------------------
   bool fileListTabActive() const;
   void showFileListTab();
+  void showSearchResultTab();
+  // Full path of the search result selected, empty when none is.
+  QString selectedResultPath() const;
 
 signals:
   // The tree moved to `folder` and the list shows it.

@@ -15,6 +15,7 @@ int runPicture(std::span<char*> args);
 #endif
 // GIF reader
 int runGif(std::span<char*> args);
+int runSearch(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -38,6 +39,9 @@ std::span<const Command> commands() {
        "the GIF's screen and each composed frame (position, delay, disposal, wait, CRC-32); "
        "--frames writes them as PNG",
        runGif},
+      {"search",
+       "[--name] [--body] [--case] [--or] [--no-subdirs] [--type EXT]... FOLDER [KEYWORD]...",
+       "the files under FOLDER that the search finds, one <path><TAB><size> line each", runSearch},
   };
   return table;
 }

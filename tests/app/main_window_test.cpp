@@ -92,9 +92,9 @@ TEST_F(MainWindowTest, HiddenItemsNeverAppearAndUnbuiltCommandsAreDisabled) {
   EXPECT_EQ(visibleCaptions(w.findChild<QMenu*>("Media1")),
             (QStringList{"Edit playlist", "Play a playlist", "Stop play"}));
   EXPECT_FALSE(visibleCaptions(w.findChild<QMenu*>("Tools1")).contains("File Type Dictionary"));
-  for (const char* name : {"Searchfiles1", "Font1", "More1", "Stopplay1", "Extract1"})
+  for (const char* name : {"Font1", "More1", "Stopplay1", "Extract1"})
     EXPECT_FALSE(menuAction(name)->isEnabled()) << name;
-  for (const char* name : {"Normal1", "Exit1", "viewSB", "About1", "Help2"})
+  for (const char* name : {"Normal1", "Exit1", "viewSB", "About1", "Help2", "Searchfiles1"})
     EXPECT_TRUE(menuAction(name)->isEnabled()) << name;
 }
 
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
     bool enabled;
   } rows[] = {
       {"up", "To Up folder", true},
-      {"searchfiles", "Search files in disk", false},
+      {"searchfiles", "Search files in disk", true},
       {"bviewtype", "Change FileListMode", true},
       {"bnext", "Show Next File", true},
       {"bprev", "Show Previous File", true},

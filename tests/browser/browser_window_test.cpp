@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
+#include "browser/search_results_model.h"
 
 using namespace quintex;
 using quintex::test::BrowserTest;
@@ -143,17 +143,18 @@ TEST_F(BrowserTest, SteppingWithTheSearchTabActiveMovesInTheSearchResults) {
   makeFile("t/in-list.txt");
   const QString r1 = makeFile("found/one.txt"), r2 = makeFile("found/two.txt");
   TForm1& w = startIn("t");
-  for (const QString& p : {r1, r2})
-    new QTreeWidgetItem(w.Browser->slist, QStringList{p, "1", "TXT File", ""});
+  std::vector<SearchResultRow> rows;
+  for (const QString& p : {r1, r2}) rows.push_back({p.toStdString(), 1, 0});
+  w.Browser->slistModel->append(rows);
   w.Browser->PageControl1->setCurrentIndex(1);
   w.bnextClick();
-  EXPECT_EQ(w.Browser->slist->currentItem()->text(0), r1);
+  EXPECT_EQ(w.Browser->selectedResultPath(), r1);
   EXPECT_EQ(w.LastListPath, r1);
   w.bprevClick(); // from the first to the last
   EXPECT_EQ(w.LastListPath, r2);
   EXPECT_EQ(selectedRow(w), -1); // the folder list was not touched
   // An empty list steps nowhere.
-  w.Browser->slist->clear();
+  w.Browser->slistModel->clear();
   w.bnextClick();
   EXPECT_EQ(w.LastListPath, r2);
 }
