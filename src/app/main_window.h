@@ -46,6 +46,10 @@ class TfrmExtract;
 class TfrmOverwrite;
 class TForm6;
 class TextSlot;
+// The small tools of the Tools menu.
+class TfrmPDF;
+class TfrmRenamer;
+class TFormWav2Mp3;
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -127,6 +131,10 @@ public:
   TForm6* Form6 = nullptr; // its add dialog
   TfrmExtract* frmExtract = nullptr;
   TfrmOverwrite* frmOverwrite = nullptr;
+  // The small tools that keep their state between uses.
+  TfrmPDF* frmPDF = nullptr;
+  TfrmRenamer* frmRenamer = nullptr;
+  TFormWav2Mp3* FormWav2Mp3 = nullptr;
 
   // --- The content slots (their widgets are in pcontent) ----------------------------------
   TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
@@ -210,6 +218,13 @@ public:
   // Settings dialog
   void config2Click();
 
+  // The small tools of the Tools menu.
+  void convert1Click();
+  void Asciitable1Click();
+  void ExtracttextfromPDF1Click();
+  void FileNamemanager1Click();
+  void ConvertWAVtoMP31Click();
+
   // Start-up and shutdown (also reached through the show and close events).
   void FormShow();
   bool startupDone() const { return startupDone_; }
@@ -228,6 +243,7 @@ private:
   void createLivingDialogs();
   void connectBrowser();
   void connectContentSlots();
+  void connectTools();
   // The slot serving a command: the one owning it, or the slot in front.
   ContentSlot* slotFor(SlotCommand command) const;
   void runCommand(SlotCommand command);

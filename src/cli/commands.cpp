@@ -10,6 +10,10 @@ int runText(std::span<char*> args);
 int runHexDump(std::span<char*> args);
 int runPeReport(std::span<char*> args);
 int runExtract(std::span<char*> args);
+// The small tools.
+int runPdfText(std::span<char*> args);
+int runWav2Mp3(std::span<char*> args);
+int runConvert(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -24,6 +28,12 @@ std::span<const Command> commands() {
        "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
        runPeReport},
+      // The small tools.
+      {"pdftext", "PDF TXT", "the plain text of a PDF's content streams; TXT - is standard output",
+       runPdfText},
+      {"wav2mp3", "WAV MP3", "a PCM WAV file as a 192 kbit/s MP3", runWav2Mp3},
+      {"convert", "FROM TO TEXT", "an integer from base FROM to base TO (2, 8, 10, 16)",
+       runConvert},
   };
   return table;
 }
