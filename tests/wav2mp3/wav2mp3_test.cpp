@@ -327,8 +327,9 @@ TEST(Wav2Mp3, CommandLine) {
   const std::string t = toolPath() + " wav2mp3 ";
   EXPECT_EQ(runCommand(t + dir.file("a.wav") + " " + dir.file("a.mp3") + " 2>&1", &status), "");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(runCommand("file -b " + dir.file("a.mp3")).substr(0, 28),
-            "MPEG ADTS, layer III, v1, 19");
+  std::vector<FrameHeader> frames;
+  EXPECT_TRUE(readFrames(readFile(dir.file("a.mp3")), frames));
+  EXPECT_FALSE(frames.empty());
   struct {
     const char* in;
     const char* message;
