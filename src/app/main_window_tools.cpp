@@ -32,7 +32,8 @@ QRect desktopArea(const QWidget* w) {
 void TForm1::connectTools() {
   auto on = [this](QAction* item, void (TForm1::*handler)()) {
     item->setEnabled(true);
-    connect(item, &QAction::triggered, this, [this, handler] { guard([&] { (this->*handler)(); }); });
+    connect(item, &QAction::triggered, this,
+            [this, handler] { guard([&] { (this->*handler)(); }); });
   };
   on(Menu.convert1, &TForm1::convert1Click);
   on(Menu.Asciitable1, &TForm1::Asciitable1Click);

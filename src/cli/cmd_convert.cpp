@@ -14,12 +14,10 @@ int runConvert(std::span<char*> args) {
     std::fputs("usage: quintex-tool convert FROM TO TEXT (bases 2, 8, 10, 16)\n", stderr);
     return kUsage;
   };
-  if (args.size() != 3)
-    return usage();
+  if (args.size() != 3) return usage();
   const auto from = tools::parseBaseName(args[0]);
   const auto to = tools::parseBaseName(args[1]);
-  if (!from || !to)
-    return usage();
+  if (!from || !to) return usage();
   const std::string result = tools::formatNumber(tools::parseNumber(args[2], *from), *to);
   std::printf("%s\n", result.c_str());
   return kOk;

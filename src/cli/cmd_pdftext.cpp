@@ -11,15 +11,13 @@ namespace {
 
 // Copies what the extraction wrote into `fd` (from its start) to standard output.
 bool copyToStdout(int fd) {
-  if (::lseek(fd, 0, SEEK_SET) < 0)
-    return false;
+  if (::lseek(fd, 0, SEEK_SET) < 0) return false;
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0)
-      return std::fflush(stdout) == 0;
-    if (n < 0 || std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout) !=
-                     static_cast<std::size_t>(n))
+    if (n == 0) return std::fflush(stdout) == 0;
+    if (n < 0 ||
+        std::fwrite(buf, 1, static_cast<std::size_t>(n), stdout) != static_cast<std::size_t>(n))
       return false;
   }
 }
@@ -49,8 +47,7 @@ int runPdfText(std::span<char*> args) {
   } else {
     r = tools::extractPdfText(pdf, txt);
   }
-  if (r.status == tools::PdfTextStatus::Ok)
-    return kOk;
+  if (r.status == tools::PdfTextStatus::Ok) return kOk;
   std::fprintf(stderr, "%s\n", tools::pdfTextMessage(r).c_str());
   return kFailed;
 }

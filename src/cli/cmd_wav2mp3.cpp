@@ -15,8 +15,7 @@ int runWav2Mp3(std::span<char*> args) {
     return kUsage;
   }
   const tools::Wav2Mp3Result r = tools::convertWavToMp3(args[0], args[1]);
-  if (r.status == tools::Wav2Mp3Status::Ok)
-    return kOk;
+  if (r.status == tools::Wav2Mp3Status::Ok) return kOk;
   std::fprintf(stderr, "%s\n", tools::wav2Mp3Message(r).c_str());
   return tools::isWavKindProblem(r.status) ? kUnsupportedInput : kFailed;
 }

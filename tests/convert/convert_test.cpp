@@ -24,14 +24,14 @@ TEST(NumberConvert, CasesOfTheTool) {
   const Case cases[] = {
       {"255", 10, 16, "FF"},
       {"1010", 2, 10, "10"},
-      {"ff", 16, 2, "11111111"},   // small letters count as capitals
-      {"1 000", 10, 16, "3E8"},    // blanks are skipped
+      {"ff", 16, 2, "11111111"}, // small letters count as capitals
+      {"1 000", 10, 16, "3E8"},  // blanks are skipped
       {"", 10, 16, "0"},
       {"4294967295", 10, 16, "-1"}, // wraps at 32 bits
       {"4294967295", 10, 2, "-1"},
       {"4294967295", 10, 8, "-1"},
       {"4294967295", 10, 10, "-1"},
-      {"9", 8, 10, "9"}, // a digit outside the base still counts
+      {"9", 8, 10, "9"},     // a digit outside the base still counts
       {"-5", 10, 16, "-19"}, // "-" is a digit worth -3
       {"FF", 10, 16, "A5"},
       {"0", 2, 16, "0"},

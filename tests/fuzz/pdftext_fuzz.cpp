@@ -15,8 +15,7 @@ public:
   void write(std::string_view text) override { out_.append(text); }
   std::uint64_t mark() const override { return out_.size(); }
   void rewind(std::uint64_t mark) override {
-    if (mark > out_.size())
-      std::abort(); // a rewind may only go back
+    if (mark > out_.size()) std::abort(); // a rewind may only go back
     out_.resize(mark);
   }
 
@@ -28,7 +27,12 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemorySink sink;
-  quintex::tools::scanPdfStreams(std::span(data, size), sink);
+  // The progress comes once per stream and once per full block of inflated bytes: a cancel
+  // after a few dozen keeps a run short when a mutated stream inflates to megabytes, and
+  // exercises the cancel path too.
+  int calls = 0;
+  quintex::tools::scanPdfStreams(std::span(data, size), sink,
+                                 [&](std::uint64_t, std::uint64_t) { return ++calls <= 32; });
   quintex::tools::PdfTextScanner scanner;
   std::string out;
   scanner.feed(std::span(data, size), out);

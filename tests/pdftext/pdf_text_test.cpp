@@ -32,7 +32,7 @@ TEST(PdfTextScanner, Operators) {
       {"BT 0 0 TD (x) Tj ET Q", "\tx\r\n"},
       {"BT 0 1 TD (x) Tj ET Q", "x\r\n"},
       {"BT 0 1.0 TD (x) Tj ET Q", "x\r\n"},
-      {"BT 0 1.2.3 TD (x) Tj ET Q", "\tx\r\n"},  // not a number: -1
+      {"BT 0 1.2.3 TD (x) Tj ET Q", "\tx\r\n"},    // not a number: -1
       {"BT 0 14.4   TD (x) Tj ET Q", "\r\nx\r\n"}, // read back through trailing blanks
       {"BT 0 -3 xTD (x) Tj ET Q", "x\r\n"},        // no separator before TD
       // The operators need a separator on both sides; Td and T* are not read.
@@ -45,7 +45,9 @@ TEST(PdfTextScanner, Operators) {
       {"BT [(A) 1000.9 (B) 1001 (C)] TJ ET Q", "A B\tC\r\n"},
       // Strings: one level, escapes not decoded, control bytes and 0xFF dropped.
       {"BT (a\\)b) Tj (a(b)c) Tj (n\\n) Tj (\\\\) Tj ET Q", "a)ba(bnn\\\r\n"},
-      {"BT (A\x01\x1f\xff" "B\x7f\x80\xe9) Tj ET Q", "AB\xe2\x82\xac\xc3\xa9\r\n"},
+      {"BT (A\x01\x1f\xff"
+       "B\x7f\x80\xe9) Tj ET Q",
+       "AB\xe2\x82\xac\xc3\xa9\r\n"},
       // ET inside a string is text.
       {"BT ( ET ) Tj ET Q", " ET \r\n"},
   };
@@ -59,8 +61,7 @@ TEST(PdfTextScanner, StateCarriesAcrossFeedsAndResets) {
   PdfTextScanner s;
   std::string out;
   const std::string content = "BT 0 -14.4 TD [(A) -1200 (B)] TJ ET Q";
-  for (char c : content)
-    s.feed(std::span(reinterpret_cast<const std::uint8_t*>(&c), 1), out);
+  for (char c : content) s.feed(std::span(reinterpret_cast<const std::uint8_t*>(&c), 1), out);
   EXPECT_EQ(out, "\r\nA\tB\r\n");
   // The history goes on from the last stream's bytes until reset: "QBT " is no BT.
   out.clear();
@@ -87,7 +88,10 @@ TEST(PdfText, StreamLoopOverFixtures) {
   } cases[] = {
       {"hello.pdf", "\r\nHello\r\n"},
       {"et_last.pdf", "A"},
-      {"td_moves.pdf", "\tx" "y" "\r\nz\r\n"},
+      {"td_moves.pdf",
+       "\tx"
+       "y"
+       "\r\nz\r\n"},
       {"kerning.pdf", "A B\tC\r\n"},
       {"escapes.pdf", "a)ba(bnn\r\n"},
       {"bytes.pdf", "AB\xc3\xa9\xe2\x82\xac\r\n"},
@@ -111,8 +115,7 @@ TEST(PdfText, StreamThatInflatesFarBeyondTenTimesItsLength) {
   const std::string text = extract("expanding.pdf", &status);
   EXPECT_EQ(status, 0);
   std::string want;
-  for (int i = 0; i < 40000; ++i)
-    want += "abcdefgh\r\n";
+  for (int i = 0; i < 40000; ++i) want += "abcdefgh\r\n";
   want += "\r\n"; // the ET
   // Compared as a whole: a diff of two such texts would take minutes to print.
   EXPECT_EQ(text.size(), want.size());
@@ -132,8 +135,7 @@ TEST(PdfText, WordsOfAMultiPagePdfEqualPdftotext) {
   auto words = [](const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> w;
-    for (std::string x; in >> x;)
-      w.push_back(x);
+    for (std::string x; in >> x;) w.push_back(x);
     return w;
   };
   const auto ourWords = words(ours);
@@ -159,8 +161,8 @@ TEST(PdfText, OutputFile) {
   }
   EXPECT_EQ(readFile(pdf), readFile(fixturePath("pdftext/hello.pdf")));
   // An output that cannot be created.
-  for (const std::string& bad : {dir.file("no/such/folder/x.txt"), dir.path().string(),
-                                 std::string()}) {
+  for (const std::string& bad :
+       {dir.file("no/such/folder/x.txt"), dir.path().string(), std::string()}) {
     r = extractPdfText(pdf, bad);
     EXPECT_EQ(r.status, PdfTextStatus::OutputNotCreated) << bad;
     EXPECT_EQ(pdfTextMessage(r), "Unable to create the output file!");
@@ -198,10 +200,10 @@ TEST(PdfText, CommandLine) {
   EXPECT_EQ(runCommand(toolPath() + " pdftext " + dir.file("none.pdf") + " - 2>&1", &status),
             "Unable to open the input file!\n");
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(runCommand(toolPath() + " pdftext " + dir.file("k.txt") + " " + dir.file("k.txt") +
-                           " 2>&1",
-                       &status),
-            "The output file must not be the input file!\n");
+  EXPECT_EQ(
+      runCommand(toolPath() + " pdftext " + dir.file("k.txt") + " " + dir.file("k.txt") + " 2>&1",
+                 &status),
+      "The output file must not be the input file!\n");
   EXPECT_EQ(status, 1);
   runCommand(toolPath() + " pdftext onlyone 2>/dev/null", &status);
   EXPECT_EQ(status, 2);

@@ -86,16 +86,15 @@ TEST_F(Renamer, ListShowsHiddenFilesNoFoldersAndFollowsTheFilter) {
   QDir().mkpath(folder + "/sub.txt");
   d.SetDirectory(folder);
   const QStringList all{".hidden", "b.html", "c.txt", "d.asp", "noext", "Page.HTM"};
-  EXPECT_EQ(asSet(listed(d)),
-            asSet(all));
+  EXPECT_EQ(asSet(listed(d)), asSet(all));
   QStringList patterns;
   for (int i = 0; i < d.FilterComboBox1->count(); ++i)
     patterns << d.FilterComboBox1->itemText(i) + "|" + d.FilterComboBox1->itemData(i).toString();
-  EXPECT_EQ(patterns.join('|'), "All files (*.*)|*.*|html(*.htm,*.html)|*.htm;*.html|"
-                                "text(*.txt)|*.txt|asp(*.asp)|*.asp");
+  EXPECT_EQ(patterns.join('|'),
+            "All files (*.*)|*.*|html(*.htm,*.html)|*.htm;*.html|"
+            "text(*.txt)|*.txt|asp(*.asp)|*.asp");
   d.FilterComboBox1->setCurrentIndex(1);
-  EXPECT_EQ(asSet(listed(d)),
-            (QSet<QString>{"b.html", "Page.HTM"}));
+  EXPECT_EQ(asSet(listed(d)), (QSet<QString>{"b.html", "Page.HTM"}));
   d.FilterComboBox1->setCurrentIndex(2);
   EXPECT_EQ(listed(d), QStringList{"c.txt"});
 }
@@ -108,45 +107,171 @@ struct RenameCase {
   bool mainName, extension;
   int mode; // 1 Capital, 2 Small letter, 3 1st letter capital
   const char* text;
-  QStringList after;   // in the folder afterwards
+  QStringList after;    // in the folder afterwards
   const char* progress; // the page's progress line
 };
 
 TEST_F(Renamer, Batches) {
   const RenameCase cases[] = {
-      {"1st capital", {"README", "a"}, {"README"}, false, true, false, 3, "", {"a", "Readme"},
+      {"1st capital",
+       {"README", "a"},
+       {"README"},
+       false,
+       true,
+       false,
+       3,
+       "",
+       {"a", "Readme"},
        "README->Readme\n1files renamed ok.  0 failed."},
-      {"one letter", {"a"}, {"a"}, false, true, true, 3, "", {"A"},
+      {"one letter",
+       {"a"},
+       {"a"},
+       false,
+       true,
+       true,
+       3,
+       "",
+       {"A"},
        "a->A\n1files renamed ok.  0 failed."},
-      {"1st capital keeps the extension", {"notes.TXT"}, {"notes.TXT"}, false, true, true, 3, "",
-       {"Notes.TXT"}, "notes.TXT->Notes.TXT\n1files renamed ok.  0 failed."},
-      {"capitals, last dot", {"archive.tar.gz"}, {"archive.tar.gz"}, false, true, true, 1, "",
-       {"ARCHIVE.TAR.GZ"}, "archive.tar.gz->ARCHIVE.TAR.GZ\n1files renamed ok.  0 failed."},
-      {"extension only", {"archive.tar.gz"}, {"archive.tar.gz"}, false, false, true, 1, "",
-       {"archive.tar.GZ"}, "archive.tar.gz->archive.tar.GZ\n1files renamed ok.  0 failed."},
-      {"accented letters", {"\u00e9t\u00e9.txt"}, {"\u00e9t\u00e9.txt"}, false, true, false, 1,
-       "", {"\u00c9T\u00c9.txt"},
+      {"1st capital keeps the extension",
+       {"notes.TXT"},
+       {"notes.TXT"},
+       false,
+       true,
+       true,
+       3,
+       "",
+       {"Notes.TXT"},
+       "notes.TXT->Notes.TXT\n1files renamed ok.  0 failed."},
+      {"capitals, last dot",
+       {"archive.tar.gz"},
+       {"archive.tar.gz"},
+       false,
+       true,
+       true,
+       1,
+       "",
+       {"ARCHIVE.TAR.GZ"},
+       "archive.tar.gz->ARCHIVE.TAR.GZ\n1files renamed ok.  0 failed."},
+      {"extension only",
+       {"archive.tar.gz"},
+       {"archive.tar.gz"},
+       false,
+       false,
+       true,
+       1,
+       "",
+       {"archive.tar.GZ"},
+       "archive.tar.gz->archive.tar.GZ\n1files renamed ok.  0 failed."},
+      {"accented letters",
+       {"\u00e9t\u00e9.txt"},
+       {"\u00e9t\u00e9.txt"},
+       false,
+       true,
+       false,
+       1,
+       "",
+       {"\u00c9T\u00c9.txt"},
        "\u00e9t\u00e9.txt->\u00c9T\u00c9.txt\n1files renamed ok.  0 failed."},
-      {"small letters, no extension", {"MAKEFILE"}, {"MAKEFILE"}, false, true, true, 2, "",
-       {"makefile"}, "MAKEFILE->makefile\n1files renamed ok.  0 failed."},
-      {"unchanged name counts as ok", {"Readme"}, {"Readme"}, false, true, false, 3, "",
-       {"Readme"}, "Readme->Readme\n1files renamed ok.  0 failed."},
-      {"case target is another file", {"a.txt", "A.txt"}, {"a.txt"}, false, true, false, 1, "",
-       {"A.txt", "a.txt"}, "a.txt->A.txt\n0files renamed ok.  1 failed."},
-      {"hidden file", {".bashrc"}, {".bashrc"}, true, true, false, 3, "aaa",
-       {".bashrc.aaa"}, ".bashrc->.bashrc.aaa\n1files renamed ok.  0 failed."},
-      {"extension replaced", {"archive.tar.gz"}, {"archive.tar.gz"}, true, true, false, 3, "aaa",
-       {"archive.tar.aaa"}, "archive.tar.gz->archive.tar.aaa\n1files renamed ok.  0 failed."},
-      {"extension appended", {"noext"}, {"noext"}, true, true, false, 3, "aaa", {"noext.aaa"},
+      {"small letters, no extension",
+       {"MAKEFILE"},
+       {"MAKEFILE"},
+       false,
+       true,
+       true,
+       2,
+       "",
+       {"makefile"},
+       "MAKEFILE->makefile\n1files renamed ok.  0 failed."},
+      {"unchanged name counts as ok",
+       {"Readme"},
+       {"Readme"},
+       false,
+       true,
+       false,
+       3,
+       "",
+       {"Readme"},
+       "Readme->Readme\n1files renamed ok.  0 failed."},
+      {"case target is another file",
+       {"a.txt", "A.txt"},
+       {"a.txt"},
+       false,
+       true,
+       false,
+       1,
+       "",
+       {"A.txt", "a.txt"},
+       "a.txt->A.txt\n0files renamed ok.  1 failed."},
+      {"hidden file",
+       {".bashrc"},
+       {".bashrc"},
+       true,
+       true,
+       false,
+       3,
+       "aaa",
+       {".bashrc.aaa"},
+       ".bashrc->.bashrc.aaa\n1files renamed ok.  0 failed."},
+      {"extension replaced",
+       {"archive.tar.gz"},
+       {"archive.tar.gz"},
+       true,
+       true,
+       false,
+       3,
+       "aaa",
+       {"archive.tar.aaa"},
+       "archive.tar.gz->archive.tar.aaa\n1files renamed ok.  0 failed."},
+      {"extension appended",
+       {"noext"},
+       {"noext"},
+       true,
+       true,
+       false,
+       3,
+       "aaa",
+       {"noext.aaa"},
        "noext->noext.aaa\n1files renamed ok.  0 failed."},
-      {"empty text", {"x.txt"}, {"x.txt"}, true, true, false, 3, "", {"x."},
+      {"empty text",
+       {"x.txt"},
+       {"x.txt"},
+       true,
+       true,
+       false,
+       3,
+       "",
+       {"x."},
        "x.txt->x.\n1files renamed ok.  0 failed."},
-      {"target exists", {"a.txt", "a.aaa"}, {"a.txt"}, true, true, false, 3, "aaa",
-       {"a.aaa", "a.txt"}, "a.txt->a.aaa\n0files renamed ok.  1 failed."},
-      {"slash in the text", {"x.txt"}, {"x.txt"}, true, true, false, 3, "../y", {"x.txt"},
+      {"target exists",
+       {"a.txt", "a.aaa"},
+       {"a.txt"},
+       true,
+       true,
+       false,
+       3,
+       "aaa",
+       {"a.aaa", "a.txt"},
+       "a.txt->a.aaa\n0files renamed ok.  1 failed."},
+      {"slash in the text",
+       {"x.txt"},
+       {"x.txt"},
+       true,
+       true,
+       false,
+       3,
+       "../y",
+       {"x.txt"},
        "x.txt->x.../y\n0files renamed ok.  1 failed."},
-      {"several in list order", {"a.txt", "b.txt", "c.txt", "a.aaa"}, {"c.txt", "a.txt", "b.txt"},
-       true, true, false, 3, "aaa", {"a.aaa", "a.txt", "b.aaa", "c.aaa"},
+      {"several in list order",
+       {"a.txt", "b.txt", "c.txt", "a.aaa"},
+       {"c.txt", "a.txt", "b.txt"},
+       true,
+       true,
+       false,
+       3,
+       "aaa",
+       {"a.aaa", "a.txt", "b.aaa", "c.aaa"},
        "c.txt->c.aaa\n2files renamed ok.  1 failed."},
   };
   TfrmRenamer& d = open();
@@ -161,7 +286,9 @@ TEST_F(Renamer, Batches) {
     d.Label12->clear();
     d.CheckBox1->setChecked(c.mainName);
     d.CheckBox2->setChecked(c.extension);
-    (c.mode == 1 ? d.RadioButton7 : c.mode == 2 ? d.RadioButton8 : d.RadioButton9)
+    (c.mode == 1   ? d.RadioButton7
+     : c.mode == 2 ? d.RadioButton8
+                   : d.RadioButton9)
         ->setChecked(true);
     d.Edit1->setText(QString::fromUtf8(c.text));
     messages.clear();
@@ -173,8 +300,7 @@ TEST_F(Renamer, Batches) {
     EXPECT_EQ((c.extensionPage ? d.Label12 : d.Label11)->text(), "");
     EXPECT_EQ(messages, QStringList{"Quintex: Rename OK!"});
     // The list is read again, the batch's files selected under their names of now.
-    EXPECT_EQ(asSet(listed(d)),
-              asSet(after));
+    EXPECT_EQ(asSet(listed(d)), asSet(after));
     EXPECT_EQ(listed(d, true).size(), c.selected.size());
   }
 }

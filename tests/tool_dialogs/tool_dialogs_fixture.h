@@ -36,8 +36,7 @@ protected:
         f(*d);
         ran = true;
       }
-      if (modal)
-        modal->close();
+      if (modal) modal->close();
     });
     menuAction(menuItem)->trigger();
     return ran;

@@ -27,8 +27,8 @@ void click(QWidget& parent, const char* name) {
 
 TEST_F(ToolDialogs, ConverterConvertsAndStartsEmptyEachTime) {
   start();
-  for (const char* name : {"convert1", "Asciitable1", "ExtracttextfromPDF1", "FileNamemanager1",
-                           "ConvertWAVtoMP31"})
+  for (const char* name :
+       {"convert1", "Asciitable1", "ExtracttextfromPDF1", "FileNamemanager1", "ConvertWAVtoMP31"})
     EXPECT_TRUE(menuAction(name)->isEnabled()) << name;
 
   ASSERT_TRUE(withModal<TfrmConvert>("convert1", [](TfrmConvert& d) {
@@ -88,9 +88,8 @@ TEST_F(ToolDialogs, AsciiTableShowsItsFileUnchanged) {
 TEST_F(ToolDialogs, AsciiTableWithoutItsFile) {
   start();
   ASSERT_TRUE(QFile::remove(dataFile("ini/ascii.txt")));
-  ASSERT_TRUE(withModal<TfrmAscii>("Asciitable1", [&](TfrmAscii& d) {
-    EXPECT_EQ(d.Memo1->toPlainText(), "");
-  }));
+  ASSERT_TRUE(withModal<TfrmAscii>("Asciitable1",
+                                   [&](TfrmAscii& d) { EXPECT_EQ(d.Memo1->toPlainText(), ""); }));
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Quintex: "));
   EXPECT_TRUE(messages[0].contains(dataFile("ini/ascii.txt")));

@@ -22,8 +22,7 @@ std::string le32s(std::uint32_t v) {
 }
 std::string chunk(const std::string& id, const std::string& body) {
   std::string c = id + le32s(static_cast<std::uint32_t>(body.size())) + body;
-  if (body.size() & 1)
-    c += '\0';
+  if (body.size() & 1) c += '\0';
   return c;
 }
 std::string riff(const std::string& chunks) {
@@ -67,20 +66,20 @@ TEST(WavHeader, WalkOverHandMadeLayouts) {
       {"plain", riff(fmt16 + chunk("data", pcm)), WavStatus::Ok, 4000},
       {"chunk before fmt", riff(chunk("JUNK", "ab") + fmt16 + chunk("data", pcm)),
        WavStatus::NotWave, 0},
-      {"18-byte fmt", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16, std::string(2, '\0'))) +
-                           chunk("data", pcm)),
+      {"18-byte fmt",
+       riff(chunk("fmt ", fmtBody(1, 2, 44100, 16, std::string(2, '\0'))) + chunk("data", pcm)),
        WavStatus::Ok, 4000},
       {"odd fmt", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16, "x")) + chunk("data", pcm)),
        WavStatus::Ok, 4000},
-      {"odd LIST and fact", riff(fmt16 + chunk("LIST", "INFOabc") + chunk("fact", "12345") +
-                                 chunk("data", pcm)),
+      {"odd LIST and fact",
+       riff(fmt16 + chunk("LIST", "INFOabc") + chunk("fact", "12345") + chunk("data", pcm)),
        WavStatus::Ok, 4000},
       {"no data", riff(fmt16 + chunk("LIST", "INFOabc")), WavStatus::NotWave, 0},
       {"chunk past the end", riff(fmt16) + "LIST" + le32s(1000000) + "abc", WavStatus::NotWave, 0},
       {"data past the end", riff(fmt16) + "data" + le32s(1000000) + pcm, WavStatus::Ok, 4000},
       {"truncated header", riff(fmt16).substr(0, 30), WavStatus::NotWave, 0},
-      {"short fmt", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16).substr(0, 14)) +
-                         chunk("data", pcm)),
+      {"short fmt",
+       riff(chunk("fmt ", fmtBody(1, 2, 44100, 16).substr(0, 14)) + chunk("data", pcm)),
        WavStatus::NotWave, 0},
       {"A-law", riff(chunk("fmt ", fmtBody(6, 1, 44100, 8)) + chunk("data", pcm)),
        WavStatus::Compressed, 0},
@@ -97,8 +96,7 @@ TEST(WavHeader, WalkOverHandMadeLayouts) {
     SCOPED_TRACE(c.what);
     WavFormat f;
     EXPECT_EQ(walk(c.bytes, f), c.status);
-    if (c.status == WavStatus::Ok)
-      EXPECT_EQ(f.dataSize, c.dataSize);
+    if (c.status == WavStatus::Ok) EXPECT_EQ(f.dataSize, c.dataSize);
   }
 }
 
@@ -108,8 +106,8 @@ TEST(WavHeader, ExtensibleFormatCountsAsPcmOnlyWithThePcmSubFormat) {
   for (const auto& [guid, status] :
        {std::pair{pcmGuid, WavStatus::Ok}, std::pair{floatGuid, WavStatus::Compressed}}) {
     const std::string ext = std::string("\x16\x00\x18\x00\x03\x00\x00\x00", 8) + guid;
-    const std::string bytes =
-        riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 24, ext)) + chunk("data", std::string(60, 'a')));
+    const std::string bytes = riff(chunk("fmt ", fmtBody(0xFFFE, 2, 48000, 24, ext)) +
+                                   chunk("data", std::string(60, 'a')));
     WavFormat f;
     EXPECT_EQ(walk(bytes, f), status);
   }
@@ -178,8 +176,7 @@ double bestCorrelation(const std::vector<std::int16_t>& in, const std::vector<st
   const std::size_t n = in.size() / channels;
   double best = 0;
   for (std::size_t lag = 0; lag <= 3000; ++lag) {
-    if ((lag + n) * channels > out.size())
-      break;
+    if ((lag + n) * channels > out.size()) break;
     double xy = 0, xx = 0, yy = 0;
     for (std::size_t i = 0; i < n; i += 3) {
       const double x = in[i * channels], y = out[(i + lag) * channels];
@@ -187,8 +184,7 @@ double bestCorrelation(const std::vector<std::int16_t>& in, const std::vector<st
       xx += x * x;
       yy += y * y;
     }
-    if (xx > 0 && yy > 0)
-      best = std::max(best, xy / std::sqrt(xx * yy));
+    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
   }
   return best;
 }
@@ -214,8 +210,7 @@ TEST(Wav2Mp3, SoxMadeFilesEncodeAndDecodeBack) {
     const std::string pcm = soxRaw(dir, c.rate, c.channels, 1.2345);
     const std::string wav = dir.file("in.wav");
     runCommand("sox -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) +
-               " -b 16 -e signed -t raw " + dir.file("signal.raw") + " " + c.soxFormat + " " +
-               wav);
+               " -b 16 -e signed -t raw " + dir.file("signal.raw") + " " + c.soxFormat + " " + wav);
     const Wav2Mp3Result r = convertWavToMp3(wav, dir.file("out.mp3"));
     ASSERT_EQ(r.status, Wav2Mp3Status::Ok) << wav2Mp3Message(r);
     const std::string mp3 = readFile(dir.file("out.mp3"));
@@ -251,8 +246,8 @@ TEST(Wav2Mp3, OutputEndsWithTheEncodersFinalBytes) {
   using namespace quintex::bladeenc;
   TempDir dir;
   const std::string pcm = soxRaw(dir, 44100, 2, 0.5);
-  const std::string wav = dir.write("in.wav", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) +
-                                                   chunk("data", pcm)));
+  const std::string wav =
+      dir.write("in.wav", riff(chunk("fmt ", fmtBody(1, 2, 44100, 16)) + chunk("data", pcm)));
   ASSERT_EQ(convertWavToMp3(wav, dir.file("out.mp3")).status, Wav2Mp3Status::Ok);
 
   // The same calls by hand: every chunk's bytes, then beDeinitStream's.
@@ -268,7 +263,8 @@ TEST(Wav2Mp3, OutputEndsWithTheEncodersFinalBytes) {
   const auto* values = reinterpret_cast<const std::int16_t*>(pcm.data());
   const std::size_t total = pcm.size() / 2;
   for (std::size_t done = 0; done < total;) {
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(samples, total - done));
+    const std::uint32_t n =
+        static_cast<std::uint32_t>(std::min<std::size_t>(samples, total - done));
     std::uint32_t produced = 0;
     ASSERT_EQ(beEncodeChunk(h, n, values + done, out.data(), &produced), BE_ERR_SUCCESSFUL);
     expected.append(reinterpret_cast<const char*>(out.data()), produced);
@@ -285,10 +281,10 @@ TEST(Wav2Mp3, OutputEndsWithTheEncodersFinalBytes) {
 TEST(Wav2Mp3, Failures) {
   TempDir dir;
   const std::string pcm(8000, '\0');
-  const std::string good = dir.write("good.wav", riff(chunk("fmt ", fmtBody(1, 1, 44100, 16)) +
-                                                      chunk("data", pcm)));
-  const std::string rate = dir.write("rate.wav", riff(chunk("fmt ", fmtBody(1, 1, 22050, 16)) +
-                                                      chunk("data", pcm)));
+  const std::string good =
+      dir.write("good.wav", riff(chunk("fmt ", fmtBody(1, 1, 44100, 16)) + chunk("data", pcm)));
+  const std::string rate =
+      dir.write("rate.wav", riff(chunk("fmt ", fmtBody(1, 1, 22050, 16)) + chunk("data", pcm)));
   const std::string old = dir.write("old.mp3", "old");
   struct {
     std::string in, out;

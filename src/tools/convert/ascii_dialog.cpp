@@ -60,8 +60,7 @@ void TfrmAscii::FormCreate() {
   QByteArray bytes;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    bytes.append(buf, static_cast<qsizetype>(n));
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, static_cast<qsizetype>(n));
   const bool failed = std::ferror(f) != 0;
   const int err = errno;
   std::fclose(f);

@@ -33,12 +33,9 @@ QRadioButton* radio(QWidget* parent, QLayout* layout, const char* name, const ch
 }
 
 int baseOf(const QRadioButton* binary, const QRadioButton* octal, const QRadioButton* decimal) {
-  if (binary->isChecked())
-    return 2;
-  if (octal->isChecked())
-    return 8;
-  if (decimal->isChecked())
-    return 10;
+  if (binary->isChecked()) return 2;
+  if (octal->isChecked()) return 8;
+  if (decimal->isChecked()) return 10;
   return 16;
 }
 

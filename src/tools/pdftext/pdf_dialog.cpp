@@ -39,8 +39,7 @@ TfrmPDF::TfrmPDF(QWidget* parent) : QDialog(parent) {
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Close"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
-  for (QPushButton* b : {Button2, Button3, Button4})
-    b->setAutoDefault(false);
+  for (QPushButton* b : {Button2, Button3, Button4}) b->setAutoDefault(false);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(label1, 0, 0, 1, 2);
@@ -64,8 +63,7 @@ TfrmPDF::TfrmPDF(QWidget* parent) : QDialog(parent) {
 
 void TfrmPDF::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous())
-    FormShow();
+  if (!event->spontaneous()) FormShow();
 }
 
 void TfrmPDF::FormShow() {
@@ -89,11 +87,9 @@ void TfrmPDF::Button3Click() {
 }
 
 void TfrmPDF::Button4Click() {
-  const QString chosen =
-      dialogs::saveFileName(this, QStringLiteral("Save as a TXT"), Edit2->text(),
-                            QStringLiteral("TXT(*.txt)"), QStringLiteral("txt"));
-  if (!chosen.isEmpty())
-    Edit2->setText(chosen);
+  const QString chosen = dialogs::saveFileName(this, QStringLiteral("Save as a TXT"), Edit2->text(),
+                                               QStringLiteral("TXT(*.txt)"), QStringLiteral("txt"));
+  if (!chosen.isEmpty()) Edit2->setText(chosen);
 }
 
 void TfrmPDF::Button1Click() {
@@ -111,15 +107,13 @@ void TfrmPDF::Button1Click() {
     result = tools::extractPdfText(
         Edit1->text().toStdString(), Edit2->text().toStdString(),
         [&](std::uint64_t done, std::uint64_t total) {
-          if (sinceUpdate.elapsed() < 50)
-            return true;
+          if (sinceUpdate.elapsed() < 50) return true;
           sinceUpdate.restart();
           progress.setValue(total ? static_cast<int>(done * 1000 / total) : 0);
           return !progress.wasCanceled();
         });
   }
-  if (result.status == tools::PdfTextStatus::Cancelled)
-    return;
+  if (result.status == tools::PdfTextStatus::Cancelled) return;
   if (result.status == tools::PdfTextStatus::Ok)
     dialogs::showMessage(this, QStringLiteral("Extract OK!"));
   else

@@ -51,19 +51,15 @@ bool PdfTextScanner::seen(char x, char y) const {
 
 double PdfTextScanner::numberBefore(int p) const {
   int i = p;
-  while (i > 0 && h_[i] == ' ')
-    --i;
+  while (i > 0 && h_[i] == ' ') --i;
   const int last = i; // the trailing blanks are read through, not part of the number
-  while (i > 0 && isDigitOrDot(h_[i]))
-    --i;
-  if (last <= i)
-    return -1;
+  while (i > 0 && isDigitOrDot(h_[i])) --i;
+  if (last <= i) return -1;
   const char* first = reinterpret_cast<const char*>(h_ + i + 1);
   const char* end = reinterpret_cast<const char*>(h_ + last + 1);
   double value = 0;
   const auto r = std::from_chars(first, end, value, std::chars_format::fixed);
-  if (r.ec != std::errc() || r.ptr != end)
-    return -1;
+  if (r.ec != std::errc() || r.ptr != end) return -1;
   return value;
 }
 
@@ -103,15 +99,13 @@ void PdfTextScanner::feed(std::span<const std::uint8_t> bytes, std::string& out)
           escape_ = true;
         } else {
           escape_ = false;
-          if ((c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE))
-            put(c, out);
+          if ((c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE)) put(c, out);
         }
       }
     }
     std::memmove(h_, h_ + 1, sizeof h_ - 1);
     h_[14] = c;
-    if (!inText_ && seen('B', 'T'))
-      inText_ = true;
+    if (!inText_ && seen('B', 'T')) inText_ = true;
   }
 }
 
@@ -131,22 +125,18 @@ bool scanPdfStreams(std::span<const std::uint8_t> pdf, PdfTextSink& sink,
     z_stream* z;
     bool ready;
     ~EndInflate() {
-      if (ready)
-        inflateEnd(z);
+      if (ready) inflateEnd(z);
     }
   } endInflate{&z, inflaterReady};
 
   std::size_t pos = 0;
   while (pos < all.size()) {
-    if (progress && !progress(pos, all.size()))
-      return false;
+    if (progress && !progress(pos, all.size())) return false;
     const std::string_view rest = all.substr(pos);
     const std::size_t start = rest.find(kStream);
-    if (start == std::string_view::npos || start == 0)
-      break;
+    if (start == std::string_view::npos || start == 0) break;
     const std::size_t end = rest.find(kEndStream);
-    if (end == std::string_view::npos || end <= start)
-      break;
+    if (end == std::string_view::npos || end <= start) break;
     std::size_t dataBegin = start + kStream.size();
     if (rest.compare(dataBegin, 2, "\r\n") == 0)
       dataBegin += 2;
@@ -183,14 +173,12 @@ bool scanPdfStreams(std::span<const std::uint8_t> pdf, PdfTextSink& sink,
         }
         if (rc == Z_BUF_ERROR && z.avail_out == 0) {
           // The block is full: the stream goes on in the next one.
-          if (progress && !progress(pos, all.size()))
-            return false;
+          if (progress && !progress(pos, all.size())) return false;
           continue;
         }
         break; // not zlib data, damaged or cut short
       }
-      if (!ok)
-        sink.rewind(mark);
+      if (!ok) sink.rewind(mark);
     }
     pos += dataEnd + 7;
   }
@@ -228,8 +216,7 @@ public:
   explicit FdSink(int fd) : fd_(fd) {}
   void write(std::string_view text) override {
     buffer_.append(text);
-    if (buffer_.size() >= (1u << 20))
-      flush();
+    if (buffer_.size() >= (1u << 20)) flush();
   }
   std::uint64_t mark() const override { return flushed_ + buffer_.size(); }
   void rewind(std::uint64_t mark) override {
@@ -248,8 +235,7 @@ public:
     while (done < buffer_.size()) {
       const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
       if (n < 0) {
-        if (errno == EINTR)
-          continue;
+        if (errno == EINTR) continue;
         throw WriteFailure(errnoText(errno));
       }
       done += static_cast<std::size_t>(n);
@@ -265,7 +251,8 @@ private:
 };
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -273,26 +260,22 @@ bool sameFile(const std::string& a, const std::string& b) {
 // The whole input, as the extraction scans it; false when it cannot be opened or read.
 bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return false;
   }
-  if (st.st_size > 0)
-    out.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
       return false;
     }
-    if (n == 0)
-      break;
+    if (n == 0) break;
     out.insert(out.end(), buf, buf + n);
   }
   ::close(fd);
@@ -302,8 +285,7 @@ bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
 PdfTextResult scanInto(const std::vector<std::uint8_t>& pdf, int fd, const PdfProgress& progress) {
   FdSink sink(fd);
   try {
-    if (!scanPdfStreams(pdf, sink, progress))
-      return {PdfTextStatus::Cancelled, {}};
+    if (!scanPdfStreams(pdf, sink, progress)) return {PdfTextStatus::Cancelled, {}};
     sink.flush();
   } catch (const WriteFailure& e) {
     return {PdfTextStatus::WriteFailed, e.what()};
@@ -315,17 +297,14 @@ PdfTextResult scanInto(const std::vector<std::uint8_t>& pdf, int fd, const PdfPr
 
 PdfTextResult extractPdfTextToFd(const std::string& pdfPath, int fd, const PdfProgress& progress) {
   std::vector<std::uint8_t> pdf;
-  if (!readWhole(pdfPath, pdf))
-    return {PdfTextStatus::InputNotOpened, {}};
+  if (!readWhole(pdfPath, pdf)) return {PdfTextStatus::InputNotOpened, {}};
   return scanInto(pdf, fd, progress);
 }
 
 PdfTextResult extractPdfText(const std::string& pdfPath, const std::string& txtPath,
                              const PdfProgress& progress) {
-  if (txtPath.empty())
-    return {PdfTextStatus::OutputNotCreated, {}};
-  if (sameFile(pdfPath, txtPath))
-    return {PdfTextStatus::SameFile, {}};
+  if (txtPath.empty()) return {PdfTextStatus::OutputNotCreated, {}};
+  if (sameFile(pdfPath, txtPath)) return {PdfTextStatus::SameFile, {}};
   // The output's place first, as before: a folder that cannot take it is reported before the
   // input is looked at; the old output stays untouched until the new one is complete.
   const std::string target = resolveLinks(txtPath);
@@ -334,8 +313,7 @@ PdfTextResult extractPdfText(const std::string& pdfPath, const std::string& txtP
     return {PdfTextStatus::OutputNotCreated, {}};
   std::string tmp = folderOf(target) + "/.quintex-XXXXXX";
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0)
-    return {PdfTextStatus::OutputNotCreated, {}};
+  if (fd < 0) return {PdfTextStatus::OutputNotCreated, {}};
   // A new file gets the usual permissions, an old one keeps its own.
   mode_t mode;
   if (::stat(target.c_str(), &st) == 0) {
@@ -353,16 +331,14 @@ PdfTextResult extractPdfText(const std::string& pdfPath, const std::string& txtP
     result = {PdfTextStatus::InputNotOpened, {}};
   else
     result = scanInto(pdf, fd, progress);
-  if (result.status == PdfTextStatus::WriteFailed)
-    result.detail = txtPath + ": " + result.detail;
+  if (result.status == PdfTextStatus::WriteFailed) result.detail = txtPath + ": " + result.detail;
   if (result.status == PdfTextStatus::Ok && ::fsync(fd) != 0)
     result = {PdfTextStatus::WriteFailed, txtPath + ": " + errnoText(errno)};
   if (::close(fd) != 0 && result.status == PdfTextStatus::Ok)
     result = {PdfTextStatus::WriteFailed, txtPath + ": " + errnoText(errno)};
   if (result.status == PdfTextStatus::Ok && ::rename(tmp.c_str(), target.c_str()) != 0)
     result = {PdfTextStatus::WriteFailed, txtPath + ": " + errnoText(errno)};
-  if (result.status != PdfTextStatus::Ok)
-    ::unlink(tmp.c_str());
+  if (result.status != PdfTextStatus::Ok) ::unlink(tmp.c_str());
   return result;
 }
 

@@ -80,8 +80,7 @@ TfrmRenamer::TfrmRenamer(QWidget* parent) : QDialog(parent) {
   DirectoryListBox1 = new QTreeView(this);
   DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
   DirectoryListBox1->setModel(dirModel_);
-  for (int c = 1; c < dirModel_->columnCount(); ++c)
-    DirectoryListBox1->hideColumn(c);
+  for (int c = 1; c < dirModel_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
   DirectoryListBox1->header()->hide();
   FilterComboBox1 = new QComboBox(this);
   FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
@@ -183,11 +182,9 @@ TfrmRenamer::TfrmRenamer(QWidget* parent) : QDialog(parent) {
   connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this] { ReadFileList(); });
   connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) {
-            if (!index.isValid())
-              return;
+            if (!index.isValid()) return;
             const QString folder = dirModel_->filePath(index);
-            if (folder == directory_)
-              return;
+            if (folder == directory_) return;
             directory_ = folder;
             ReadFileList();
           });
@@ -212,26 +209,22 @@ void TfrmRenamer::ReadFileList(const QStringList& select) {
       QDir(directory_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   FileListBox1->clear();
   for (const QString& name : names) {
-    if (!tools::matchesFilter(name.toStdString(), patterns))
-      continue;
+    if (!tools::matchesFilter(name.toStdString(), patterns)) continue;
     auto* item = new QListWidgetItem(name, FileListBox1);
-    if (select.contains(name))
-      item->setSelected(true);
+    if (select.contains(name)) item->setSelected(true);
   }
 }
 
 int TfrmRenamer::caseMode() const {
-  if (RadioButton7->isChecked())
-    return 1;
-  if (RadioButton8->isChecked())
-    return 2;
+  if (RadioButton7->isChecked()) return 1;
+  if (RadioButton8->isChecked()) return 2;
   return 3;
 }
 
 void TfrmRenamer::CaseExampleChange() {
-  const std::string example = tools::caseChangedName(
-      "exAmple.ext", CheckBox1->isChecked(), CheckBox2->isChecked(),
-      static_cast<tools::CaseMode>(caseMode()), localeMapper());
+  const std::string example =
+      tools::caseChangedName("exAmple.ext", CheckBox1->isChecked(), CheckBox2->isChecked(),
+                             static_cast<tools::CaseMode>(caseMode()), localeMapper());
   Label6->setText(QString::fromStdString(example));
 }
 
@@ -240,8 +233,7 @@ void TfrmRenamer::Edit1Change() { Label10->setText(QStringLiteral("exAmple.") + 
 QStringList TfrmRenamer::selectedNames() const {
   QStringList names;
   for (int i = 0; i < FileListBox1->count(); ++i) {
-    if (FileListBox1->item(i)->isSelected())
-      names << FileListBox1->item(i)->text();
+    if (FileListBox1->item(i)->isSelected()) names << FileListBox1->item(i)->text();
   }
   return names;
 }
@@ -249,8 +241,7 @@ QStringList TfrmRenamer::selectedNames() const {
 void TfrmRenamer::runBatch(QLabel* label, const std::function<QString(const QString&)>& rename) {
   // The names first, so that the renames do not disturb the selection being read.
   const QStringList names = selectedNames();
-  if (names.isEmpty())
-    return;
+  if (names.isEmpty()) return;
   const std::string folder = QFile::encodeName(directory_).toStdString();
   int ok = 0, failed = 0;
   QStringList renamed;

@@ -17,16 +17,12 @@ Stream* streamOf(HBE_STREAM h) { return reinterpret_cast<Stream*>(h); }
 
 BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* dwSamples, std::uint32_t* dwBufferSize,
                     HBE_STREAM* stream) {
-  if (!config || !dwSamples || !dwBufferSize || !stream)
-    return BE_ERR_INVALID_FORMAT_PARAMETERS;
-  if (config->dwConfig != BE_CONFIG_MP3)
-    return BE_ERR_INVALID_FORMAT;
+  if (!config || !dwSamples || !dwBufferSize || !stream) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+  if (config->dwConfig != BE_CONFIG_MP3) return BE_ERR_INVALID_FORMAT;
   const auto& mp3 = config->format.mp3;
   const std::uint32_t rate = mp3.dwSampleRate;
-  if (rate != 32000 && rate != 44100 && rate != 48000)
-    return BE_ERR_INVALID_FORMAT_PARAMETERS;
-  if (mp3.byMode > BE_MP3_MODE_MONO)
-    return BE_ERR_INVALID_FORMAT_PARAMETERS;
+  if (rate != 32000 && rate != 44100 && rate != 48000) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+  if (mp3.byMode > BE_MP3_MODE_MONO) return BE_ERR_INVALID_FORMAT_PARAMETERS;
 
   auto* s = new Stream;
   s->gf = lame_init();
@@ -67,8 +63,7 @@ BE_ERR beInitStream(const BE_CONFIG* config, std::uint32_t* dwSamples, std::uint
 BE_ERR beEncodeChunk(HBE_STREAM stream, std::uint32_t nSamples, const std::int16_t* samples,
                      std::uint8_t* output, std::uint32_t* outputBytes) {
   Stream* s = streamOf(stream);
-  if (!s || !outputBytes || !output || (nSamples > 0 && !samples))
-    return BE_ERR_INVALID_HANDLE;
+  if (!s || !outputBytes || !output || (nSamples > 0 && !samples)) return BE_ERR_INVALID_HANDLE;
   int n;
   // LAME reads its input without changing it, whatever its signature says.
   auto* pcm = const_cast<short*>(reinterpret_cast<const short*>(samples));
@@ -88,8 +83,7 @@ BE_ERR beEncodeChunk(HBE_STREAM stream, std::uint32_t nSamples, const std::int16
 
 BE_ERR beDeinitStream(HBE_STREAM stream, std::uint8_t* output, std::uint32_t* outputBytes) {
   Stream* s = streamOf(stream);
-  if (!s || !output || !outputBytes)
-    return BE_ERR_INVALID_HANDLE;
+  if (!s || !output || !outputBytes) return BE_ERR_INVALID_HANDLE;
   const int n = lame_encode_flush(s->gf, output, static_cast<int>(s->bufferSize));
   if (n < 0) {
     *outputBytes = 0;
@@ -101,8 +95,7 @@ BE_ERR beDeinitStream(HBE_STREAM stream, std::uint8_t* output, std::uint32_t* ou
 
 BE_ERR beCloseStream(HBE_STREAM stream) {
   Stream* s = streamOf(stream);
-  if (!s)
-    return BE_ERR_INVALID_HANDLE;
+  if (!s) return BE_ERR_INVALID_HANDLE;
   lame_close(s->gf);
   delete s;
   return BE_ERR_SUCCESSFUL;

@@ -27,8 +27,7 @@ public:
   }
   std::uint64_t skip(std::uint64_t bytes) override {
     const std::uint64_t n = std::min(bytes, left_);
-    if (n && ::fseeko(f_, static_cast<off_t>(n), SEEK_CUR) != 0)
-      return 0;
+    if (n && ::fseeko(f_, static_cast<off_t>(n), SEEK_CUR) != 0) return 0;
     left_ -= n;
     return n;
   }
@@ -44,7 +43,8 @@ struct FileCloser {
 };
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -58,17 +58,27 @@ struct StreamCloser {
 
 std::string wav2Mp3Message(const Wav2Mp3Result& result) {
   switch (result.status) {
-  case Wav2Mp3Status::NotWave: return "This is not a valid Wave file";
-  case Wav2Mp3Status::Compressed: return "Cannot handle compressed Wave file";
-  case Wav2Mp3Status::BadRate: return "Unsuported sample rate";
-  case Wav2Mp3Status::Unsupported: return "Unsupported Wave format";
-  case Wav2Mp3Status::InputNotOpened: return "Unable to open the input file!";
-  case Wav2Mp3Status::OutputNotCreated: return "Unable to create the output file!";
-  case Wav2Mp3Status::SameFile: return "The output file must not be the input file!";
-  case Wav2Mp3Status::EncoderFailed: return "Cannot perform compression";
-  case Wav2Mp3Status::WriteFailed: return result.detail;
+  case Wav2Mp3Status::NotWave:
+    return "This is not a valid Wave file";
+  case Wav2Mp3Status::Compressed:
+    return "Cannot handle compressed Wave file";
+  case Wav2Mp3Status::BadRate:
+    return "Unsuported sample rate";
+  case Wav2Mp3Status::Unsupported:
+    return "Unsupported Wave format";
+  case Wav2Mp3Status::InputNotOpened:
+    return "Unable to open the input file!";
+  case Wav2Mp3Status::OutputNotCreated:
+    return "Unable to create the output file!";
+  case Wav2Mp3Status::SameFile:
+    return "The output file must not be the input file!";
+  case Wav2Mp3Status::EncoderFailed:
+    return "Cannot perform compression";
+  case Wav2Mp3Status::WriteFailed:
+    return result.detail;
   case Wav2Mp3Status::Ok:
-  case Wav2Mp3Status::Cancelled: break;
+  case Wav2Mp3Status::Cancelled:
+    break;
   }
   return {};
 }
@@ -81,8 +91,7 @@ bool isWavKindProblem(Wav2Mp3Status status) {
 Wav2Mp3Result convertWavToMp3(const std::string& wavPath, const std::string& mp3Path,
                               const Wav2Mp3Progress& progress) {
   using namespace bladeenc;
-  if (sameFile(wavPath, mp3Path))
-    return {Wav2Mp3Status::SameFile, {}};
+  if (sameFile(wavPath, mp3Path)) return {Wav2Mp3Status::SameFile, {}};
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(wavPath.c_str(), "rb"));
   struct stat st {};
   if (!file || ::fstat(::fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode))
@@ -90,11 +99,16 @@ Wav2Mp3Result convertWavToMp3(const std::string& wavPath, const std::string& mp3
   FileWavInput in(file.get());
   WavFormat format;
   switch (readWavHeader(in, format)) {
-  case WavStatus::Ok: break;
-  case WavStatus::NotWave: return {Wav2Mp3Status::NotWave, {}};
-  case WavStatus::Compressed: return {Wav2Mp3Status::Compressed, {}};
-  case WavStatus::BadRate: return {Wav2Mp3Status::BadRate, {}};
-  case WavStatus::Unsupported: return {Wav2Mp3Status::Unsupported, {}};
+  case WavStatus::Ok:
+    break;
+  case WavStatus::NotWave:
+    return {Wav2Mp3Status::NotWave, {}};
+  case WavStatus::Compressed:
+    return {Wav2Mp3Status::Compressed, {}};
+  case WavStatus::BadRate:
+    return {Wav2Mp3Status::BadRate, {}};
+  case WavStatus::Unsupported:
+    return {Wav2Mp3Status::Unsupported, {}};
   }
 
   BE_CONFIG config{};
@@ -126,11 +140,10 @@ Wav2Mp3Result convertWavToMp3(const std::string& wavPath, const std::string& mp3
       const std::size_t want =
           static_cast<std::size_t>(std::min<std::uint64_t>(raw.size(), format.dataSize - done));
       const std::size_t got = in.read(raw.data(), want);
-      if (got == 0)
-        break; // the file ended early after all
+      if (got == 0) break; // the file ended early after all
       done += got;
-      const std::size_t count = convertTo16(std::span(raw.data(), got), format.bitsPerSample,
-                                            pcm.data());
+      const std::size_t count =
+          convertTo16(std::span(raw.data(), got), format.bitsPerSample, pcm.data());
       std::uint32_t produced = 0;
       if (beEncodeChunk(stream, static_cast<std::uint32_t>(count), pcm.data(), mp3.data(),
                         &produced) != BE_ERR_SUCCESSFUL) {
@@ -138,8 +151,7 @@ Wav2Mp3Result convertWavToMp3(const std::string& wavPath, const std::string& mp3
         break;
       }
       out->write(std::string_view(reinterpret_cast<const char*>(mp3.data()), produced));
-      if (progress && !progress(done, format.dataSize))
-        return {Wav2Mp3Status::Cancelled, {}};
+      if (progress && !progress(done, format.dataSize)) return {Wav2Mp3Status::Cancelled, {}};
     }
     if (result.status == Wav2Mp3Status::Ok) {
       std::uint32_t produced = 0;

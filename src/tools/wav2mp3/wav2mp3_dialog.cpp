@@ -49,8 +49,7 @@ TFormWav2Mp3::TFormWav2Mp3(QWidget* parent) : QDialog(parent) {
   Encode->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Close"), this);
   Button2->setObjectName(QStringLiteral("Button2"));
-  for (QPushButton* b : {Browser, Button1, Button2})
-    b->setAutoDefault(false);
+  for (QPushButton* b : {Browser, Button1, Button2}) b->setAutoDefault(false);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(label1, 0, 0, 1, 2);
@@ -74,8 +73,7 @@ TFormWav2Mp3::TFormWav2Mp3(QWidget* parent) : QDialog(parent) {
 
 void TFormWav2Mp3::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous())
-    FormShow();
+  if (!event->spontaneous()) FormShow();
 }
 
 void TFormWav2Mp3::FormShow() {
@@ -95,24 +93,20 @@ void TFormWav2Mp3::BrowserClick() {
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setDefaultSuffix(QStringLiteral("wav"));
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-    return;
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   const QString chosen = QDir::toNativeSeparators(d.selectedFiles().first());
   Edit1->setText(chosen);
   Edit2->setText(withMp3Extension(chosen));
 }
 
 void TFormWav2Mp3::Button1Click() {
-  const QString chosen =
-      dialogs::saveFileName(this, QStringLiteral("Save as a MP3"), Edit2->text(),
-                            QStringLiteral("MP3(*.mp3)"), QStringLiteral("mp3"));
-  if (!chosen.isEmpty())
-    Edit2->setText(chosen);
+  const QString chosen = dialogs::saveFileName(this, QStringLiteral("Save as a MP3"), Edit2->text(),
+                                               QStringLiteral("MP3(*.mp3)"), QStringLiteral("mp3"));
+  if (!chosen.isEmpty()) Edit2->setText(chosen);
 }
 
 void TFormWav2Mp3::EncodeClick() {
-  if (Edit1->text().isEmpty() || Edit2->text().isEmpty())
-    return;
+  if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) return;
   OutputFile = Edit2->text();
   tools::Wav2Mp3Result result;
   {
@@ -128,8 +122,7 @@ void TFormWav2Mp3::EncodeClick() {
     result = tools::convertWavToMp3(
         Edit1->text().toStdString(), OutputFile.toStdString(),
         [&](std::uint64_t done, std::uint64_t total) {
-          if (sinceUpdate.elapsed() < 50)
-            return true;
+          if (sinceUpdate.elapsed() < 50) return true;
           sinceUpdate.restart();
           progress.setValue(total ? static_cast<int>(done * 1000 / total) : 0);
           return !progress.wasCanceled();

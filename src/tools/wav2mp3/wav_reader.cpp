@@ -18,8 +18,7 @@ constexpr std::uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0
 
 std::size_t MemoryWavInput::read(void* buffer, std::size_t bytes) {
   const std::size_t n = std::min<std::size_t>(bytes, bytes_.size() - pos_);
-  if (n)
-    std::memcpy(buffer, bytes_.data() + pos_, n);
+  if (n) std::memcpy(buffer, bytes_.data() + pos_, n);
   pos_ += n;
   return n;
 }
@@ -35,8 +34,7 @@ WavStatus readWavHeader(WavInput& in, WavFormat& format) {
   std::uint8_t head[24];
   if (in.read(riff, sizeof riff) != sizeof riff || in.read(head, sizeof head) != sizeof head)
     return WavStatus::NotWave;
-  if (std::memcmp(head, "fmt ", 4) != 0)
-    return WavStatus::NotWave;
+  if (std::memcmp(head, "fmt ", 4) != 0) return WavStatus::NotWave;
   const std::uint32_t fmtSize = le32(head + 4);
   if (fmtSize < 16) // the fields read above would belong to the next chunk
     return WavStatus::NotWave;
@@ -49,36 +47,30 @@ WavStatus readWavHeader(WavInput& in, WavFormat& format) {
   std::uint64_t extra = static_cast<std::uint64_t>(fmtSize - 16) + (fmtSize & 1u);
   if (tag == kExtensible && fmtSize >= 40) {
     std::uint8_t ext[24];
-    if (in.read(ext, sizeof ext) != sizeof ext)
-      return WavStatus::NotWave;
+    if (in.read(ext, sizeof ext) != sizeof ext) return WavStatus::NotWave;
     extra -= sizeof ext;
     if (le16(ext + 8) == kPcm && std::memcmp(ext + 10, kPcmGuidTail, sizeof kPcmGuidTail) == 0)
       tag = kPcm;
   }
-  if (tag != kPcm)
-    return WavStatus::Compressed;
+  if (tag != kPcm) return WavStatus::Compressed;
   const std::uint32_t rate = format.sampleRate;
-  if (rate != 32000 && rate != 44100 && rate != 48000)
-    return WavStatus::BadRate;
+  if (rate != 32000 && rate != 44100 && rate != 48000) return WavStatus::BadRate;
   const std::uint16_t bits = format.bitsPerSample;
   if (format.channels < 1 || format.channels > 2 ||
       (bits != 8 && bits != 16 && bits != 24 && bits != 32))
     return WavStatus::Unsupported;
-  if (in.skip(extra) != extra)
-    return WavStatus::NotWave;
+  if (in.skip(extra) != extra) return WavStatus::NotWave;
 
   for (;;) {
     std::uint8_t chunk[8];
-    if (in.read(chunk, sizeof chunk) != sizeof chunk)
-      return WavStatus::NotWave;
+    if (in.read(chunk, sizeof chunk) != sizeof chunk) return WavStatus::NotWave;
     const std::uint64_t size = le32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       format.dataSize = std::min(size, in.remaining());
       return WavStatus::Ok;
     }
     const std::uint64_t skip = size + (size & 1u);
-    if (in.skip(skip) != skip)
-      return WavStatus::NotWave;
+    if (in.skip(skip) != skip) return WavStatus::NotWave;
   }
 }
 
@@ -88,20 +80,16 @@ std::size_t convertTo16(std::span<const std::uint8_t> in, std::uint16_t bits, st
   const std::uint8_t* p = in.data();
   switch (bits) {
   case 8: // unsigned, 128 is silence
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = static_cast<std::int16_t>((p[i] - 128) * 256);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>((p[i] - 128) * 256);
     break;
   case 16:
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = static_cast<std::int16_t>(le16(p + 2 * i));
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(le16(p + 2 * i));
     break;
   case 24: // the two most significant bytes
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = static_cast<std::int16_t>(le16(p + 3 * i + 1));
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(le16(p + 3 * i + 1));
     break;
   case 32:
-    for (std::size_t i = 0; i < count; ++i)
-      out[i] = static_cast<std::int16_t>(le16(p + 4 * i + 2));
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::int16_t>(le16(p + 4 * i + 2));
     break;
   default:
     return 0;
