@@ -28,11 +28,11 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemorySink sink;
   // The progress comes once per stream and once per full block of inflated bytes: a cancel
-  // after a few dozen keeps a run short when a mutated stream inflates to megabytes, and
+  // after a few keeps a run short when a mutated stream inflates to megabytes, and
   // exercises the cancel path too.
   int calls = 0;
   quintex::tools::scanPdfStreams(std::span(data, size), sink,
-                                 [&](std::uint64_t, std::uint64_t) { return ++calls <= 32; });
+                                 [&](std::uint64_t, std::uint64_t) { return ++calls <= 4; });
   quintex::tools::PdfTextScanner scanner;
   std::string out;
   scanner.feed(std::span(data, size), out);

@@ -38,25 +38,29 @@ std::string errnoText(int err) { return std::strerror(err); }
 } // namespace
 
 void PdfTextScanner::reset() {
-  std::memset(h_, ' ', sizeof h_);
+  std::memset(ring_, ' ', sizeof ring_);
+  next_ = 0;
   inText_ = false;
   inString_ = false;
   escape_ = false;
 }
 
 bool PdfTextScanner::seen(char x, char y) const {
-  return isSeparator(h_[11]) && h_[12] == static_cast<std::uint8_t>(x) &&
-         h_[13] == static_cast<std::uint8_t>(y) && isSeparator(h_[14]);
+  return h(13) == static_cast<std::uint8_t>(y) && h(12) == static_cast<std::uint8_t>(x) &&
+         isSeparator(h(14)) && isSeparator(h(11));
 }
 
 double PdfTextScanner::numberBefore(int p) const {
   int i = p;
-  while (i > 0 && h_[i] == ' ') --i;
+  while (i > 0 && h(i) == ' ') --i;
   const int last = i; // the trailing blanks are read through, not part of the number
-  while (i > 0 && isDigitOrDot(h_[i])) --i;
+  while (i > 0 && isDigitOrDot(h(i))) --i;
   if (last <= i) return -1;
-  const char* first = reinterpret_cast<const char*>(h_ + i + 1);
-  const char* end = reinterpret_cast<const char*>(h_ + last + 1);
+  char text[15];
+  int n = 0;
+  for (int k = i + 1; k <= last; ++k) text[n++] = static_cast<char>(h(k));
+  const char* first = text;
+  const char* end = text + n;
   double value = 0;
   const auto r = std::from_chars(first, end, value, std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != end) return -1;
@@ -103,8 +107,8 @@ void PdfTextScanner::feed(std::span<const std::uint8_t> bytes, std::string& out)
         }
       }
     }
-    std::memmove(h_, h_ + 1, sizeof h_ - 1);
-    h_[14] = c;
+    ring_[next_] = c;
+    next_ = (next_ + 1) & 15;
     if (!inText_ && seen('B', 'T')) inText_ = true;
   }
 }

@@ -26,7 +26,11 @@ private:
   double numberBefore(int p) const;
   void put(std::uint8_t byte, std::string& out) const;
 
-  std::uint8_t h_[15];
+  // H[i] of the history, H[0] the oldest of the 15 most recent bytes, H[14] the newest.
+  std::uint8_t h(int i) const { return ring_[(next_ + 1 + i) & 15]; }
+
+  std::uint8_t ring_[16]; // the history as a ring; the slot at next_ takes the next byte
+  unsigned next_ = 0;
   bool inText_ = false;
   bool inString_ = false;
   bool escape_ = false;
