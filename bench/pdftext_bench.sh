@@ -27,23 +27,17 @@ hyperfine --warmup 2 --runs "$runs" --export-json "$dir/times.json" \
   -n "quintex-tool pdftext" "'$tool' pdftext '$pdf' '$out'" \
   -n "pdftotext -raw" "pdftotext -raw '$pdf' '$dir/poppler.txt'"
 
-python3 - "$dir/times.json" "$tool" "$pdf" "$out" "$dir/poppler.txt" <<'PY'
-import json, resource, statistics, subprocess, sys
+python3 - "$dir/times.json" <<'PY'
+import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
 ours = statistics.median(results[0]["times"])
 print("\n%-24s %10s %8s" % ("command", "median s", "ratio"))
 for r in results:
     m = statistics.median(r["times"])
     print("%-24s %10.4f %8.2f" % (r["command"], m, m / ours))
-
-def peak(cmd):
-    # Each command alone in a fresh process: ru_maxrss of the children is its peak.
-    return subprocess.run(["python3", "-c",
-        "import resource,subprocess,sys;subprocess.run(sys.argv[1:],check=True);"
-        "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"] + cmd,
-        check=True, capture_output=True, text=True).stdout.strip()
-
-tool, pdf, out, pop = sys.argv[2:6]
-print("peak memory: quintex-tool pdftext %s KiB, pdftotext -raw %s KiB" %
-      (peak([tool, "pdftext", pdf, out]), peak(["pdftotext", "-raw", pdf, pop])))
 PY
+
+# Peak memory (maximum resident set) of one run each, by GNU time.
+ours_kb=$(/usr/bin/time -f %M "$tool" pdftext "$pdf" "$out" 2>&1 >/dev/null | tail -1)
+poppler_kb=$(/usr/bin/time -f %M pdftotext -raw "$pdf" "$dir/poppler.txt" 2>&1 >/dev/null | tail -1)
+echo "peak memory: quintex-tool pdftext ${ours_kb} KiB, pdftotext -raw ${poppler_kb} KiB"
