@@ -15,6 +15,9 @@
 #include "platform/fonts.h"
 #include "picture/picture_slot.h"
 #include "picture/zoom.h"
+#include "tools/pdftext/pdf_dialog.h"
+#include "tools/rename/rename_dialog.h"
+#include "tools/wav2mp3/wav2mp3_dialog.h"
 #include "viewers/hex_slot.h"
 #include "viewers/text_slot.h"
 
@@ -68,6 +71,7 @@ TForm1::TForm1(QString commandLineFile, TfrmWelcome* splash, QWidget* parent)
   buildControls();
   FormCreate();
   createLivingDialogs();
+  connectTools();
 }
 
 TForm1::~TForm1() {
@@ -239,6 +243,12 @@ void TForm1::createLivingDialogs() {
       d = frmExtract = new TfrmExtract(this);
     } else if (qstrcmp(name, "TfrmOverwrite") == 0) {
       d = frmOverwrite = new TfrmOverwrite(this);
+    } else if (qstrcmp(name, "TfrmPDF") == 0) {
+      d = frmPDF = new TfrmPDF(this);
+    } else if (qstrcmp(name, "TfrmRenamer") == 0) {
+      d = frmRenamer = new TfrmRenamer(this);
+    } else if (qstrcmp(name, "TFormWav2Mp3") == 0) {
+      d = FormWav2Mp3 = new TFormWav2Mp3(this);
     } else {
       d = new QDialog(this);
       d->setObjectName(QString::fromLatin1(name));

@@ -49,6 +49,10 @@ class TForm6;
 class TextSlot;
 class TfrmSearchFiles;
 class TfrmCopy;
+// The small tools of the Tools menu.
+class TfrmPDF;
+class TfrmRenamer;
+class TFormWav2Mp3;
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -132,6 +136,10 @@ public:
   TfrmOverwrite* frmOverwrite = nullptr;
   TfrmSearchFiles* frmSearchFiles = nullptr; // file search
   TfrmCopy* frmCopy = nullptr;               // copy of the found files
+  // The small tools that keep their state between uses.
+  TfrmPDF* frmPDF = nullptr;
+  TfrmRenamer* frmRenamer = nullptr;
+  TFormWav2Mp3* FormWav2Mp3 = nullptr;
 
   // --- The content slots (their widgets are in pcontent) ----------------------------------
   TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
@@ -225,6 +233,12 @@ public:
   void searchfilesClick();
   void Searchfiles1Click();
   void Copysearchedfilestonewfolder1Click();
+  // The small tools of the Tools menu.
+  void convert1Click();
+  void Asciitable1Click();
+  void ExtracttextfromPDF1Click();
+  void FileNamemanager1Click();
+  void ConvertWAVtoMP31Click();
 
   // Start-up and shutdown (also reached through the show and close events).
   void FormShow();
@@ -244,6 +258,7 @@ private:
   void createLivingDialogs();
   void connectBrowser();
   void connectContentSlots();
+  void connectTools();
   // The slot serving a command: the one owning it, or the slot in front.
   ContentSlot* slotFor(SlotCommand command) const;
   void runCommand(SlotCommand command);

@@ -16,6 +16,10 @@ int runPicture(std::span<char*> args);
 // GIF reader
 int runGif(std::span<char*> args);
 int runSearch(std::span<char*> args);
+// The small tools.
+int runPdfText(std::span<char*> args);
+int runWav2Mp3(std::span<char*> args);
+int runConvert(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -42,6 +46,12 @@ std::span<const Command> commands() {
       {"search",
        "[--name] [--body] [--case] [--or] [--no-subdirs] [--type EXT]... FOLDER [KEYWORD]...",
        "the files under FOLDER that the search finds, one <path><TAB><size> line each", runSearch},
+      // The small tools.
+      {"pdftext", "PDF TXT", "the plain text of a PDF's content streams; TXT - is standard output",
+       runPdfText},
+      {"wav2mp3", "WAV MP3", "a PCM WAV file as a 192 kbit/s MP3", runWav2Mp3},
+      {"convert", "FROM TO TEXT", "an integer from base FROM to base TO (2, 8, 10, 16)",
+       runConvert},
   };
   return table;
 }
