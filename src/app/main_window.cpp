@@ -8,6 +8,9 @@
 #include "archive/extract_dialog.h"
 #include "archive/overwrite_dialog.h"
 #include "browser/favourites_dialogs.h"
+#include "media/media_player.h"
+#include "media/playlist_manager.h"
+#include "media/video_slot.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
 #include "viewers/hex_slot.h"
@@ -69,12 +72,14 @@ TForm1::~TForm1() {
   // The children are deleted after this body: application signals must not reach a window
   // that is half gone.
   disconnect(qApp, nullptr, this, nullptr);
+  shutdownMedia();
   // The slots go before the host they report to; their widgets stay with the content pane.
   slots_.clear();
   frontSlot_ = nullptr;
   delete archiveSlot;
   delete hexSlot;
   delete textSlot;
+  delete videoSlot;
 }
 
 bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
@@ -176,6 +181,7 @@ void TForm1::buildControls() {
   buildMenus();
   connectBrowser();
   connectContentSlots();
+  connectMedia();
 }
 
 void TForm1::buildContentPane() {
@@ -206,8 +212,8 @@ void TForm1::buildContentPane() {
   sboximg->setWidget(named(new QLabel, "img"));
   QWidget* real = named(new QWidget, "real");
   real->hide();
-  QScrollArea* ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");
-  ScrollAvi->setWidget(named(new QWidget, "Panel1"));
+  buildMedia();
+  QWidget* ScrollAvi = videoSlot->widget();
 
   for (QWidget* w : {hexSlot->widget(), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
                      static_cast<QWidget*>(sboximg), real, archiveSlot->widget(),
@@ -231,6 +237,10 @@ void TForm1::createLivingDialogs() {
     } else if (qstrcmp(name, "TForm6") == 0) {
       d = Form6 = new TForm6(this);
       Form5->setAddDialog(Form6);
+    } else if (qstrcmp(name, "TForm4") == 0) {
+      d = Form4 = new media::TForm4(this);
+      connect(Form4, &media::TForm4::playlistsChanged, this,
+              [this] { guard([this] { RebuildPlaylistMenus(); }); });
     } else if (qstrcmp(name, "TfrmExtract") == 0) {
       d = frmExtract = new TfrmExtract(this);
     } else if (qstrcmp(name, "TfrmOverwrite") == 0) {

@@ -46,6 +46,12 @@ class TfrmExtract;
 class TfrmOverwrite;
 class TForm6;
 class TextSlot;
+namespace media {
+class MediaPlayer;
+class PlayerControl;
+class TForm4;
+class VideoSlot;
+} // namespace media
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -132,6 +138,26 @@ public:
   TextSlot* textSlot = nullptr;       // richedit: plain text, rich text, the PE report
   HexSlot* hexSlot = nullptr;         // hexedit
   ArchiveSlot* archiveSlot = nullptr; // ListView1
+
+  // --- Media playback and playlists -------------------------------------------------------
+  // The player of `mp` (owned), and the other players Stop acts on by PlayingKind: 1 the
+  // streaming audio host, 2 the Flash host (set by those hosts; none until then).
+  media::MediaPlayer* mediaPlayer = nullptr;
+  media::PlayerControl* realPlayer = nullptr;
+  media::PlayerControl* flashPlayer = nullptr;
+  media::VideoSlot* videoSlot = nullptr; // ScrollAvi
+  media::TForm4* Form4 = nullptr;        // playlist manager
+  QStringList PlaylistFiles;
+  qint32 PlaylistIndex = 0;
+  bool PlaylistAdvance = false;
+  void PlayMedia(const QString& extension);
+  void RebuildPlaylistMenus();
+  void PlayPlaylist(QAction* item);
+  void PlayPlaylistEntry(const QString& path);
+  void Timer1Timer();
+  void ModifyPlayList1Click();
+  // Whether a media open is under way (its answer not yet handled).
+  bool mediaOpenPending() const { return pendingMedia_.active; }
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -235,6 +261,25 @@ private:
   void FormCreate();
   void playOpeningAnimation();
   void applyViewerCommandsDisabled();
+
+  // Media: the open under way, the wait cursor it holds, and the window's side of the player.
+  struct PendingMedia {
+    bool active = false;
+    bool playlistEntry = false;
+    QString file;
+    QString extension;
+    quint64 token = 0;
+  };
+  void buildMedia();
+  void connectMedia();
+  void shutdownMedia();
+  void startMediaOpen(const QString& file, const QString& extension, bool playlistEntry);
+  void supersedeMediaOpen();
+  void mediaOpened(bool ok);
+  void releaseMediaCursor();
+  PendingMedia pendingMedia_;
+  bool mediaCursorHeld_ = false;
+  std::unique_ptr<media::MediaPlayer> mediaPlayer_;
 
   QString commandLineFile_;
   QPointer<TfrmWelcome> splash_;

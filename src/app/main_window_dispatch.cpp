@@ -69,6 +69,9 @@ void TForm1::ShowByExtension() {
   case ViewerEntry::PeReport:
     ShowPeReport();
     return;
+  case ViewerEntry::Media:
+    PlayMedia(QString::fromStdString(lowerExtension(QFile::encodeName(CurrentFile).toStdString())));
+    return;
   default:
     // Viewers still to come show their files as text meanwhile.
     LastEntry = QStringLiteral("ShowAsText");
@@ -140,13 +143,6 @@ void TForm1::ShowFileStatus(const QString& path) {
   SetStatusPanel(2, when);
   for (int i = 3; i <= 5; ++i) StatusBar1->setPanelTextOnly(i, {});
   setWindowTitle(BaseCaption + QStringLiteral(" - ") + path);
-}
-
-void TForm1::stopClick() {
-  // The players stop themselves here as they are built.
-  stop->setEnabled(false);
-  Menu.Stopplay1->setEnabled(false);
-  Timer1->stop();
 }
 
 } // namespace quintex

@@ -10,6 +10,9 @@ int runText(std::span<char*> args);
 int runHexDump(std::span<char*> args);
 int runPeReport(std::span<char*> args);
 int runExtract(std::span<char*> args);
+// Playlists and media.
+int runPlaylist(std::span<char*> args);
+int runProbe(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -24,6 +27,13 @@ std::span<const Command> commands() {
        "hex dump of SRC (16 bytes a line, CR LF) into DST; DST - is standard output", runHexDump},
       {"pe", "FILE", "report of a Windows executable's headers, sections, exports and imports",
        runPeReport},
+      // Playlists and media.
+      {"playlist", "list|show P|create NAME|rename P NAME|remove P|add P FILE...|import P M3U|drop P I...",
+       "the playlists of the data folder (P and I are positions from 1)", runPlaylist},
+#ifdef QUINTEX_MEDIA_PROBE
+      {"probe", "FILE", "opens FILE with the media player, silently: audio or video, length in ms",
+       runProbe},
+#endif
   };
   return table;
 }
