@@ -48,6 +48,7 @@ class TForm6;
 class TextSlot;
 namespace media {
 class MediaPlayer;
+class MprisService;
 class PlayerControl;
 class TForm4;
 class VideoSlot;
@@ -158,6 +159,8 @@ public:
   void ModifyPlayList1Click();
   // Whether a media open is under way (its answer not yet handled).
   bool mediaOpenPending() const { return pendingMedia_.active; }
+  // The sound menu's Next: the list's next entry, at once.
+  void PlayNextPlaylistEntry();
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -280,6 +283,8 @@ private:
   PendingMedia pendingMedia_;
   bool mediaCursorHeld_ = false;
   std::unique_ptr<media::MediaPlayer> mediaPlayer_;
+  media::MprisService* mpris_ = nullptr; // media keys and the sound menu
+  QString playingFile_;                  // what the player opened last, for the sound menu
 
   QString commandLineFile_;
   QPointer<TfrmWelcome> splash_;

@@ -5,6 +5,7 @@
 
 #include "app/content_host.h"
 #include "media/media_player.h"
+#include "media/mpris.h"
 #include "media/playlist_manager.h"
 #include "media/playlist_store.h"
 #include "media/video_slot.h"
@@ -62,6 +63,19 @@ void TForm1::connectMedia() {
   for (QMenu* menu : {Menu.PlayPlayList1Menu, PopupPlaylist})
     connect(menu, &QMenu::triggered, this,
             [this](QAction* item) { guard([this, item] { PlayPlaylist(item); }); });
+  media::MprisHooks hooks;
+  hooks.stop = [this] { guard([this] { stopClick(); }); };
+  hooks.next = [this] { guard([this] { PlayNextPlaylistEntry(); }); };
+  hooks.canGoNext = [this] { return Timer1->isActive() && !PlaylistFiles.isEmpty(); };
+  hooks.playingFile = [this] { return playingFile_; };
+  hooks.playing = [this] { return mediaPlayer && mediaPlayer->isPlaying(); };
+  hooks.raise = [this] {
+    showNormal();
+    raise();
+    activateWindow();
+  };
+  mpris_ = new media::MprisService(std::move(hooks), this);
+  connect(mediaPlayer, &media::MediaPlayer::ended, mpris_, &media::MprisService::changed);
   Menu.ModifyPlayList1->setEnabled(true);
   Menu.PlayPlayList1->setEnabled(true);
   playlist->setEnabled(true);
@@ -70,6 +84,8 @@ void TForm1::connectMedia() {
 void TForm1::shutdownMedia() {
   if (!mediaPlayer_) return;
   disconnect(mediaPlayer_.get(), nullptr, this, nullptr);
+  delete mpris_;
+  mpris_ = nullptr;
   Timer1->stop();
   mediaPlayer_->stop();
   mediaPlayer_.reset();
@@ -122,6 +138,8 @@ void TForm1::mediaOpened(bool ok) {
       return;
     }
     mediaPlayer->play();
+    playingFile_ = p.file;
+    mpris_->changed();
     PlaylistAdvance = false;
     stop->setEnabled(true);
     Menu.Stopplay1->setEnabled(true);
@@ -146,6 +164,8 @@ void TForm1::mediaOpened(bool ok) {
   }
   releaseMediaCursor();
   mediaPlayer->play();
+  playingFile_ = p.file;
+  mpris_->changed();
   stop->setEnabled(true);
   Menu.Stopplay1->setEnabled(true);
   if (stillShown) {
@@ -174,6 +194,13 @@ void TForm1::stopClick() {
   stop->setEnabled(false);
   Menu.Stopplay1->setEnabled(false);
   Timer1->stop();
+  if (mpris_) mpris_->changed();
+}
+
+void TForm1::PlayNextPlaylistEntry() {
+  if (!Timer1->isActive() || PlaylistFiles.isEmpty()) return;
+  PlaylistAdvance = true;
+  Timer1Timer();
 }
 
 void TForm1::RebuildPlaylistMenus() {
@@ -213,6 +240,9 @@ void TForm1::PlayPlaylist(QAction* item) {
   PlaylistIndex = 0;
   PlayPlaylistEntry(PlaylistFiles.first());
   Timer1->start();
+  // Stop is offered while the list runs, even when its first entry does not play.
+  stop->setEnabled(true);
+  Menu.Stopplay1->setEnabled(true);
 }
 
 void TForm1::PlayPlaylistEntry(const QString& path) {

@@ -34,6 +34,13 @@ public:
     ++generation_;
     // What the source before reports from here on is not this open's answer.
     pending_ = true;
+    // A source that failed may still report errors; a fresh player never hears them.
+    if (player_ && failed_) {
+      disconnect(player_, nullptr, this, nullptr);
+      player_->deleteLater();
+      player_ = nullptr;
+      audio_ = nullptr;
+    }
     failed_ = false;
     if (!ensurePlayer()) {
       // Reported like any failed open: after the event loop, once.
@@ -98,7 +105,7 @@ private:
       return false;
     }
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
+    audio_ = new QAudioOutput(player_);
     audio_->setMuted(muted_);
     player_->setAudioOutput(audio_);
     if (output_) player_->setVideoOutput(output_);

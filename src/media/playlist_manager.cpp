@@ -81,6 +81,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->header()->setStretchLastSection(false);
   ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  ListView1->header()->setMinimumSectionSize(0);
+  ListView1->header()->setSectionResizeMode(1, QHeaderView::Fixed);
   ListView1->setColumnWidth(1, 0);
   ListView1->setMinimumSize(460, 160);
 
