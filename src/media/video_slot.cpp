@@ -30,8 +30,10 @@ VideoSlot::VideoSlot(SlotHost& host, QWidget* parent) : host_(host) {
   video_->setObjectName(QStringLiteral("mpVideo"));
   video_->setAspectRatioMode(Qt::IgnoreAspectRatio);
   video_->setGeometry(0, 0, 0, 0);
-  QObject::connect(video_->videoSink(), &QVideoSink::videoSizeChanged, video_,
-                   [this] { fitVideo(video_->videoSink()->videoSize()); });
+  // Queued: the sink announces a new size while it holds the lock that videoSize() takes.
+  QObject::connect(
+      video_->videoSink(), &QVideoSink::videoSizeChanged, video_,
+      [this] { fitVideo(video_->videoSink()->videoSize()); }, Qt::QueuedConnection);
 }
 
 QWidget* VideoSlot::widget() const { return box_; }

@@ -6,6 +6,7 @@
 #include "media/media_player.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVideoSink>
@@ -161,15 +162,14 @@ TEST_F(RealPlayerTest, VideoShowsAtItsNaturalSizeFromTheTopLeft) {
   TForm1& w = startMuted();
   auto* video = w.findChild<QVideoWidget*>("mpVideo");
   ASSERT_NE(video, nullptr);
-  QSignalSpy sized(video->videoSink(), &QVideoSink::videoSizeChanged);
   QSignalSpy opened(w.mediaPlayer, &media::MediaPlayer::opened);
   w.CurrentFile = QString::fromStdString(makeClip(clips, "clip.avi"));
   w.ShowCurrentFile();
   ASSERT_TRUE(opened.wait(15000));
   EXPECT_EQ(w.pcontent->currentWidget()->objectName(), "ScrollAvi");
   EXPECT_EQ(w.ViewerKind, ViewerKind::Media);
-  if (video->videoSink()->videoSize() != QSize(64, 48)) ASSERT_TRUE(sized.wait(15000));
-  EXPECT_EQ(video->geometry(), QRect(0, 0, 64, 48));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return video->geometry() == QRect(0, 0, 64, 48); }, 15000))
+      << "video at " << video->geometry().width() << "x" << video->geometry().height();
 }
 
 } // namespace
