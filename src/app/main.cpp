@@ -10,6 +10,9 @@
 #include <QScreen>
 
 int main(int argc, char** argv) {
+  // Over any value of the user's: Qt's ffmpeg back end plays no MIDI and has crashed on a WAV
+  // without an audio device.
+  qputenv("QT_MEDIA_BACKEND", "gstreamer");
   QApplication app(argc, argv);
   try {
     // The splash first, painted at once, so it shows while everything else is built.

@@ -11,6 +11,9 @@
 #include "browser/search_results_model.h"
 #include "tools/search/copy_dialog.h"
 #include "tools/search/search_dialog.h"
+#include "media/media_player.h"
+#include "media/playlist_manager.h"
+#include "media/video_slot.h"
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
 #include "picture/picture_slot.h"
@@ -78,6 +81,7 @@ TForm1::~TForm1() {
   // The children are deleted after this body: application signals must not reach a window
   // that is half gone.
   disconnect(qApp, nullptr, this, nullptr);
+  shutdownMedia();
   // The slots go before the host they report to; their widgets stay with the content pane.
   slots_.clear();
   frontSlot_ = nullptr;
@@ -85,6 +89,7 @@ TForm1::~TForm1() {
   delete archiveSlot;
   delete hexSlot;
   delete textSlot;
+  delete videoSlot;
 }
 
 bool TForm1::guard(const std::function<void()>& f) { return guarded(this, f); }
@@ -182,6 +187,7 @@ void TForm1::buildControls() {
   buildMenus();
   connectBrowser();
   connectContentSlots();
+  connectMedia();
 }
 
 void TForm1::buildContentPane() {
@@ -210,8 +216,8 @@ void TForm1::buildContentPane() {
   QWidget* sboximg = pictureSlot->widget();
   QWidget* real = named(new QWidget, "real");
   real->hide();
-  QScrollArea* ScrollAvi = blackScrollBox(nullptr, "ScrollAvi");
-  ScrollAvi->setWidget(named(new QWidget, "Panel1"));
+  buildMedia();
+  QWidget* ScrollAvi = videoSlot->widget();
 
   for (QWidget* w : {hexSlot->widget(), flash, Pdf1, bs, static_cast<QWidget*>(sbox),
                      static_cast<QWidget*>(sboximg), real, archiveSlot->widget(),
@@ -239,6 +245,10 @@ void TForm1::createLivingDialogs() {
       d = frmSearchFiles = new TfrmSearchFiles(Browser->slistModel, this);
     } else if (qstrcmp(name, "TfrmCopy") == 0) {
       d = frmCopy = new TfrmCopy(Browser->slistModel, this);
+    } else if (qstrcmp(name, "TForm4") == 0) {
+      d = Form4 = new media::TForm4(this);
+      connect(Form4, &media::TForm4::playlistsChanged, this,
+              [this] { guard([this] { RebuildPlaylistMenus(); }); });
     } else if (qstrcmp(name, "TfrmExtract") == 0) {
       d = frmExtract = new TfrmExtract(this);
     } else if (qstrcmp(name, "TfrmOverwrite") == 0) {

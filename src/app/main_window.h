@@ -53,6 +53,13 @@ class TfrmCopy;
 class TfrmPDF;
 class TfrmRenamer;
 class TFormWav2Mp3;
+namespace media {
+class MediaPlayer;
+class MprisService;
+class PlayerControl;
+class TForm4;
+class VideoSlot;
+} // namespace media
 
 // The window's arrangements of tree, file list and content pane. The numbers are the ones the
 // menus carry; settings store them less one.
@@ -146,6 +153,28 @@ public:
   HexSlot* hexSlot = nullptr;         // hexedit
   ArchiveSlot* archiveSlot = nullptr; // ListView1
   PictureSlot* pictureSlot = nullptr; // sboximg with img
+
+  // --- Media playback and playlists -------------------------------------------------------
+  // The player of `mp` (owned), and the other players Stop acts on by PlayingKind: 1 the
+  // streaming audio host, 2 the Flash host (set by those hosts; none until then).
+  media::MediaPlayer* mediaPlayer = nullptr;
+  media::PlayerControl* realPlayer = nullptr;
+  media::PlayerControl* flashPlayer = nullptr;
+  media::VideoSlot* videoSlot = nullptr; // ScrollAvi
+  media::TForm4* Form4 = nullptr;        // playlist manager
+  QStringList PlaylistFiles;
+  qint32 PlaylistIndex = 0;
+  bool PlaylistAdvance = false;
+  void PlayMedia(const QString& extension);
+  void RebuildPlaylistMenus();
+  void PlayPlaylist(QAction* item);
+  void PlayPlaylistEntry(const QString& path);
+  void Timer1Timer();
+  void ModifyPlayList1Click();
+  // Whether a media open is under way (its answer not yet handled).
+  bool mediaOpenPending() const { return pendingMedia_.active; }
+  // The sound menu's Next: the list's next entry, at once.
+  void PlayNextPlaylistEntry();
 
   // --- Operations used across the program ---------------------------------------------------
   void ShowCurrentFile();
@@ -269,6 +298,27 @@ private:
   void connectSearchTools();
   // A search or copy runs in the message pump below us: stop it and close when it returns.
   bool holdCloseForTools();
+
+  // Media: the open under way, the wait cursor it holds, and the window's side of the player.
+  struct PendingMedia {
+    bool active = false;
+    bool playlistEntry = false;
+    QString file;
+    QString extension;
+    quint64 token = 0;
+  };
+  void buildMedia();
+  void connectMedia();
+  void shutdownMedia();
+  void startMediaOpen(const QString& file, const QString& extension, bool playlistEntry);
+  void supersedeMediaOpen();
+  void mediaOpened(bool ok);
+  void releaseMediaCursor();
+  PendingMedia pendingMedia_;
+  bool mediaCursorHeld_ = false;
+  std::unique_ptr<media::MediaPlayer> mediaPlayer_;
+  media::MprisService* mpris_ = nullptr; // media keys and the sound menu
+  QString playingFile_;                  // what the player opened last, for the sound menu
 
   QString commandLineFile_;
   QPointer<TfrmWelcome> splash_;

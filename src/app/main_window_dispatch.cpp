@@ -89,6 +89,9 @@ void TForm1::ShowByExtension() {
     LastEntry = QStringLiteral("ShowAsText");
     ShowAsText();
     return;
+  case ViewerEntry::Media:
+    PlayMedia(QString::fromStdString(lowerExtension(QFile::encodeName(CurrentFile).toStdString())));
+    return;
   default:
     // Viewers still to come show their files as text meanwhile.
     LastEntry = QStringLiteral("ShowAsText");
@@ -178,13 +181,6 @@ void TForm1::ShowFileStatus(const QString& path) {
   shownPath_ = path;
   setWindowTitle(BaseCaption + QStringLiteral(" - ") + path);
   showModifiedMark();
-}
-
-void TForm1::stopClick() {
-  // The players stop themselves here as they are built.
-  stop->setEnabled(false);
-  Menu.Stopplay1->setEnabled(false);
-  Timer1->stop();
 }
 
 } // namespace quintex

@@ -66,6 +66,7 @@ void TForm1::FormShow() {
     SelectFilter(Settings.filter);
   });
   // The playlist menu is built by its own subsystem when present.
+  step([this] { RebuildPlaylistMenus(); });
   step([this] { RebuildFolderMenu(); });
   if (!commandLineFile_.isEmpty()) {
     step([this] { OpenFile(commandLineFile_); });

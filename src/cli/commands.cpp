@@ -20,6 +20,9 @@ int runSearch(std::span<char*> args);
 int runPdfText(std::span<char*> args);
 int runWav2Mp3(std::span<char*> args);
 int runConvert(std::span<char*> args);
+// Playlists and media.
+int runPlaylist(std::span<char*> args);
+int runProbe(std::span<char*> args);
 
 std::span<const Command> commands() {
   // One row per subcommand; the engines add theirs here.
@@ -52,6 +55,13 @@ std::span<const Command> commands() {
       {"wav2mp3", "WAV MP3", "a PCM WAV file as a 192 kbit/s MP3", runWav2Mp3},
       {"convert", "FROM TO TEXT", "an integer from base FROM to base TO (2, 8, 10, 16)",
        runConvert},
+      // Playlists and media.
+      {"playlist", "list|show P|create NAME|rename P NAME|remove P|add P FILE...|import P M3U|drop P I...",
+       "the playlists of the data folder (P and I are positions from 1)", runPlaylist},
+#ifdef QUINTEX_MEDIA_PROBE
+      {"probe", "FILE", "opens FILE with the media player, silently: audio or video, length in ms",
+       runProbe},
+#endif
   };
   return table;
 }
