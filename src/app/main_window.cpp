@@ -51,19 +51,6 @@ QWidget* named(QWidget* w, const char* name) {
   return w;
 }
 
-QScrollArea* blackScrollBox(QWidget* parent, const char* name) {
-  auto* box = new QScrollArea(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setFrameShape(QFrame::NoFrame);
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  box->setPalette(pal);
-  box->setBackgroundRole(QPalette::Window);
-  box->setAutoFillBackground(true);
-  box->setAlignment(Qt::AlignCenter);
-  return box;
-}
-
 } // namespace
 
 TForm1::TForm1(QString commandLineFile, TfrmWelcome* splash, QWidget* parent)

@@ -8,4 +8,4 @@ namespace quintex::picture {
 // failed allocation would not stop a hostile header.
 inline constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 30;
 
-}  // namespace quintex::picture
+} // namespace quintex::picture

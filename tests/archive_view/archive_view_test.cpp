@@ -7,6 +7,8 @@
 #include "archive/archive_slot.h"
 #include "archive/engine/reader.h"
 #include "archive/extract_dialog.h"
+#include "browser/folder_browser.h"
+#include "browser/search_results_model.h"
 #include "platform/dialogs.h"
 #include "viewers/text_slot.h"
 #include "viewers/viewer_kind.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -248,10 +251,11 @@ TEST_F(ArchiveViewTest, FocusStaysInTheListTheArchiveWasChosenFrom) {
   w->show();
   QApplication::setActiveWindow(w);
   w->Browser->slist->setFocus();
-  auto* item = new QTreeWidgetItem(QStringList{zip});
-  w->Browser->slist->addTopLevelItem(item);
-  w->Browser->slist->setCurrentItem(item);
-  item->setSelected(true);
+  std::vector<SearchResultRow> rows{{zip.toStdString(), 1, 0}};
+  w->Browser->slistModel->append(rows);
+  w->Browser->slist->selectionModel()->setCurrentIndex(
+      w->Browser->slistModel->index(0, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   w->slistSelectItem();
   EXPECT_EQ(w->CurrentFile, zip);
   EXPECT_EQ(w->archiveSlot->ListView1Model->rowCount(), 1);
