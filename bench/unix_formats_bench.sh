@@ -58,11 +58,10 @@ import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
 ours = statistics.median(results[0]["times"])
 print("\n%s" % sys.argv[2])
-print("%-34s %10s %8s %10s" % ("command", "median s", "ratio", "max RSS MB"))
+print("%-34s %10s %8s" % ("command", "median s", "ratio"))
 for r in results:
     m = statistics.median(r["times"])
-    rss = max(r.get("memory_usage_byte", [0]) or [0]) / 1048576
-    print("%-34s %10.3f %8.2f %10.1f" % (r["command"], m, m / ours, rss))
+    print("%-34s %10.3f %8.2f" % (r["command"], m, m / ours))
 PY
 }
 
