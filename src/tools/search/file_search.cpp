@@ -74,10 +74,6 @@ std::vector<std::string> pseudoMountPoints() {
   return table ? pseudoMountPoints(*table) : std::vector<std::string>{};
 }
 
-FileSearch::FileSearch() {
-  for (std::string& p : pseudoMountPoints()) skippedFolders.insert(std::move(p));
-}
-
 bool FileSearch::listFolder(const std::string& folder, std::vector<Entry>& out) {
   out.clear();
   DIR* dir = ::opendir(folder.c_str());
@@ -107,6 +103,8 @@ void FileSearch::tick() {
 FileSearch::Result FileSearch::run(const std::string& folder, bool includeSubdirs,
                                    const SearchInfo& info) {
   stop_.store(false, std::memory_order_relaxed);
+  skipped_ = skippedFolders;
+  for (std::string& p : pseudoMountPoints()) skipped_.insert(std::move(p));
   matchers_.clear();
   for (const std::string& k : info.Keywords) matchers_.emplace_back(k, info.CaseSensitive);
   lastPump_ = lastProgress_ = std::chrono::steady_clock::now();
@@ -122,7 +120,7 @@ FileSearch::Result FileSearch::run(const std::string& folder, bool includeSubdir
   {
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
-    for (const std::string& skipped : skippedFolders)
+    for (const std::string& skipped : skipped_)
       if (root == skipped || root.starts_with(skipped + "/")) return Result::Completed;
   }
   if (!listFolder(folder, stack[0].entries)) {
@@ -157,7 +155,7 @@ FileSearch::Result FileSearch::run(const std::string& folder, bool includeSubdir
       haveStat = isFile;
     }
     if (isDir) {
-      if (!includeSubdirs || skippedFolders.count(path)) continue;
+      if (!includeSubdirs || skipped_.count(path)) continue;
       Frame sub;
       sub.folder = path + "/";
       if (listFolder(sub.folder, sub.entries)) stack.push_back(std::move(sub));

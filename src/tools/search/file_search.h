@@ -38,8 +38,6 @@ std::vector<std::string> pseudoMountPoints();
 
 class FileSearch {
 public:
-  FileSearch();
-
   // A file found, as found.
   std::function<void(const FoundFile&)> OnFound;
   // The file being examined (one that passed the type filter); at most once per interval.
@@ -48,8 +46,8 @@ public:
   // entries and between chunks of a file.
   std::function<void()> OnPump;
   std::chrono::milliseconds interval{20};
-  // Folders the walk does not enter (without a trailing "/"); the pseudo file systems'
-  // mount points at construction.
+  // Folders the walk does not enter (without a trailing "/"), besides the pseudo file
+  // systems' mount points, which each run reads afresh from the mount table.
   std::unordered_set<std::string> skippedFolders;
 
   // Ends a running walk at its next entry or chunk. Any thread may call it.
@@ -72,6 +70,7 @@ private:
   void tick();
   bool bodyMatches(const SearchInfo& info, const std::string& path, FoundFile& row);
 
+  std::unordered_set<std::string> skipped_; // skippedFolders and the pseudo mounts, per run
   std::atomic<bool> stop_{true};
   int listError_ = 0;
   std::chrono::steady_clock::time_point now_, lastPump_, lastProgress_;
