@@ -66,6 +66,16 @@ void TForm1::connectMedia() {
   media::MprisHooks hooks;
   hooks.stop = [this] { guard([this] { stopClick(); }); };
   hooks.next = [this] { guard([this] { PlayNextPlaylistEntry(); }); };
+  hooks.play = [this] {
+    guard([this] {
+      if (playingFile_.isEmpty() || pendingMedia_.active) return;
+      mediaPlayer->play();
+      PlayingKind = playing_kind::kMedia;
+      stop->setEnabled(true);
+      Menu.Stopplay1->setEnabled(true);
+      mpris_->changed();
+    });
+  };
   hooks.canGoNext = [this] { return Timer1->isActive() && !PlaylistFiles.isEmpty(); };
   hooks.playingFile = [this] { return playingFile_; };
   hooks.playing = [this] { return mediaPlayer && mediaPlayer->isPlaying(); };

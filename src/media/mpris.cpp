@@ -53,7 +53,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(qlonglong Position READ zero)
   Q_PROPERTY(bool CanGoNext READ canGoNext)
   Q_PROPERTY(bool CanGoPrevious READ no)
-  Q_PROPERTY(bool CanPlay READ no)
+  Q_PROPERTY(bool CanPlay READ yes)
   Q_PROPERTY(bool CanPause READ no)
   Q_PROPERTY(bool CanSeek READ no)
   Q_PROPERTY(bool CanControl READ yes)
@@ -87,8 +87,12 @@ public slots:
   }
   void Previous() {}
   void Pause() {}
-  void PlayPause() {}
-  void Play() {}
+  void PlayPause() {
+    if (playbackStatus() != QLatin1String("Playing")) Play();
+  }
+  void Play() {
+    if (s_->hooks().play) s_->hooks().play();
+  }
   void Seek(qlonglong) {}
   void SetPosition(const QDBusObjectPath&, qlonglong) {}
   void OpenUri(const QString&) {}
