@@ -61,7 +61,7 @@ public:
   PlayerAdaptor(MprisService* s) : QDBusAbstractAdaptor(s), s_(s) {}
   QString playbackStatus() const {
     return s_->hooks().playing && s_->hooks().playing() ? QStringLiteral("Playing")
-                                                         : QStringLiteral("Stopped");
+                                                        : QStringLiteral("Stopped");
   }
   QVariantMap metadata() const {
     const QString file = s_->hooks().playingFile ? s_->hooks().playingFile() : QString();
@@ -127,8 +127,9 @@ MprisService::~MprisService() {
 
 void MprisService::changed() {
   if (!registered_) return;
-  QDBusMessage signal = QDBusMessage::createSignal(
-      kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"));
   const auto* player = findChild<PlayerAdaptor*>();
   QVariantMap props;
   props.insert(QStringLiteral("PlaybackStatus"), player->playbackStatus());

@@ -30,20 +30,27 @@ const Clip kClips[] = {
      "printf '0, 0, Header, 1, 1, 96\\n1, 0, Start_track\\n1, 0, Tempo, 500000\\n1, 0, Note_on_c, "
      "0, 60, 100\\n1, 96, Note_off_c, 0, 60, 0\\n1, 96, End_track\\n0, 0, End_of_file\\n' > t.csv "
      "&& csvmidi t.csv %s"},
-    {"clip.avi", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
-                 "sine=sample_rate=22050 -t 0.5 -c:v mpeg4 -c:a pcm_s16le %s"},
-    {"clip.mpg", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-                 "sine=sample_rate=44100 -t 0.5 -c:v mpeg1video -c:a mp2 -f mpeg %s"},
-    {"clip.mpeg", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 0.5 -c:v "
-                  "mpeg1video -f mpeg %s"},
-    {"vcd.dat", "ffmpeg -loglevel error -y -f lavfi -i testsrc=rate=25 -f lavfi -i "
-                "sine=sample_rate=44100 -t 0.5 -target pal-vcd -f vcd %s"},
-    {"clip.wmv", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
-                 "sine=sample_rate=22050 -t 0.5 -c:v wmv2 -c:a wmav2 -f asf %s"},
-    {"clip.asf", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v "
-                 "wmv2 -f asf %s"},
-    {"song.wma", "ffmpeg -loglevel error -y -f lavfi -i sine=sample_rate=22050 -t 0.5 -c:a wmav2 "
-                 "-f asf %s"},
+    {"clip.avi",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
+     "sine=sample_rate=22050 -t 0.5 -c:v mpeg4 -c:a pcm_s16le %s"},
+    {"clip.mpg",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+     "sine=sample_rate=44100 -t 0.5 -c:v mpeg1video -c:a mp2 -f mpeg %s"},
+    {"clip.mpeg",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 0.5 -c:v "
+     "mpeg1video -f mpeg %s"},
+    {"vcd.dat",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=rate=25 -f lavfi -i "
+     "sine=sample_rate=44100 -t 0.5 -target pal-vcd -f vcd %s"},
+    {"clip.wmv",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
+     "sine=sample_rate=22050 -t 0.5 -c:v wmv2 -c:a wmav2 -f asf %s"},
+    {"clip.asf",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v "
+     "wmv2 -f asf %s"},
+    {"song.wma",
+     "ffmpeg -loglevel error -y -f lavfi -i sine=sample_rate=22050 -t 0.5 -c:a wmav2 "
+     "-f asf %s"},
     {"junk.mp3", "head -c 4096 /dev/urandom > %s"},
     {"text.mp3", "printf 'just some text\\n' > %s"},
 };
@@ -65,7 +72,8 @@ std::string makeClip(const test::TempDir& dir, const std::string& name) {
 std::string probe(const std::string& file, int* rc, std::string* err) {
   test::TempDir out;
   const std::string errFile = out.file("err");
-  std::string text = test::runCommand("'" + test::toolPath() + "' probe '" + file + "' 2>'" + errFile + "'", rc);
+  std::string text =
+      test::runCommand("'" + test::toolPath() + "' probe '" + file + "' 2>'" + errFile + "'", rc);
   *err = test::readFile(errFile);
   return text;
 }
@@ -76,10 +84,10 @@ TEST(Probe, KindAndLengthOfEachFormat) {
     const char* name;
     const char* kind;
   };
-  const Case cases[] = {{"tone.wav", "audio"}, {"cbr.mp3", "audio"},  {"vbr.mp3", "audio"},
-                        {"tune.mid", "audio"}, {"clip.avi", "video"}, {"clip.mpg", "video"},
-                        {"clip.mpeg", "video"}, {"vcd.dat", "video"}, {"clip.wmv", "video"},
-                        {"clip.asf", "video"}, {"song.wma", "audio"}};
+  const Case cases[] = {{"tone.wav", "audio"},  {"cbr.mp3", "audio"},  {"vbr.mp3", "audio"},
+                        {"tune.mid", "audio"},  {"clip.avi", "video"}, {"clip.mpg", "video"},
+                        {"clip.mpeg", "video"}, {"vcd.dat", "video"},  {"clip.wmv", "video"},
+                        {"clip.asf", "video"},  {"song.wma", "audio"}};
   for (const Case& c : cases) {
     int rc = -1;
     std::string err;
