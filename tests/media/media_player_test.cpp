@@ -3,6 +3,7 @@
 // time; the tests wait on the player's signals.
 #include "app/status_panels.h"
 #include "app/window_fixture.h"
+#include "media/gst_check.h"
 #include "media/media_player.h"
 
 #include <QSignalSpy>
@@ -122,6 +123,13 @@ TEST(Probe, FailuresAndOtherExtensions) {
   EXPECT_EQ(rc, 3);
   test::runCommand("'" + test::toolPath() + "' probe 2>/dev/null", &rc);
   EXPECT_EQ(rc, 2);
+}
+
+TEST(GstCheck, ElementsPresentHereAndMessageNamesThePackages) {
+  EXPECT_TRUE(media::missingGstElements().empty()) << "scripts/setup installs them";
+  const std::string m = media::gstMissingMessage({"uridecodebin", "volume", "autoaudiosink"});
+  EXPECT_NE(m.find("uridecodebin, volume, autoaudiosink"), std::string::npos) << m;
+  EXPECT_NE(m.find("gstreamer1.0-plugins-base gstreamer1.0-plugins-good"), std::string::npos) << m;
 }
 
 class RealPlayerTest : public test::MainWindowTest {
