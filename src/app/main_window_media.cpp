@@ -66,6 +66,16 @@ void TForm1::connectMedia() {
   media::MprisHooks hooks;
   hooks.stop = [this] { guard([this] { stopClick(); }); };
   hooks.next = [this] { guard([this] { PlayNextPlaylistEntry(); }); };
+  hooks.play = [this] {
+    guard([this] {
+      if (playingFile_.isEmpty() || pendingMedia_.active) return;
+      mediaPlayer->play();
+      PlayingKind = playing_kind::kMedia;
+      stop->setEnabled(true);
+      Menu.Stopplay1->setEnabled(true);
+      mpris_->changed();
+    });
+  };
   hooks.canGoNext = [this] { return Timer1->isActive() && !PlaylistFiles.isEmpty(); };
   hooks.playingFile = [this] { return playingFile_; };
   hooks.playing = [this] { return mediaPlayer && mediaPlayer->isPlaying(); };
@@ -222,10 +232,10 @@ void TForm1::PlayPlaylist(QAction* item) {
   const int i = menu ? static_cast<int>(menu->actions().indexOf(item)) : -1;
   if (i < 0) return;
   const std::string index = local(mlistIndexFile());
-  const auto number = media::playlistNumberAt(media::readPlaylistLines(index),
-                                              static_cast<std::size_t>(i), index);
-  const auto entries = media::readPlaylistLines(media::playlistFilePath(
-      local(dataPath(QStringLiteral("mlist"))), number));
+  const auto number =
+      media::playlistNumberAt(media::readPlaylistLines(index), static_cast<std::size_t>(i), index);
+  const auto entries = media::readPlaylistLines(
+      media::playlistFilePath(local(dataPath(QStringLiteral("mlist"))), number));
   if (entries.empty()) {
     // The list that plays, if any, goes on as it was.
     dialogs::showMessage(this, QStringLiteral("No files in this playlist."));

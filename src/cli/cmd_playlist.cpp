@@ -124,7 +124,8 @@ int run(std::span<char*> args) {
     const std::string list = playlistFilePath(folder, numberOf(args[1]).second);
     const auto entries = readPlaylistLines(list);
     std::vector<std::size_t> removed;
-    for (std::size_t i = 2; i < n; ++i) removed.push_back(position(args[i], entries.size(), list, "entry"));
+    for (std::size_t i = 2; i < n; ++i)
+      removed.push_back(position(args[i], entries.size(), list, "entry"));
     writePlaylistLines(list, withoutEntries(entries, removed));
     return kOk;
   }

@@ -1,5 +1,6 @@
-// quintex-tool probe FILE: opens FILE with the window's media player, muted and without a
-// window, and prints what it plays and for how long.
+// quintex-probe FILE (run by quintex-tool probe): opens FILE with the window's media player,
+// muted and without a window, and prints what it plays and for how long. A program of its own
+// so that the other subcommands do not load Qt Multimedia at every start.
 #include "cli/output.h"
 #include "media/media_player.h"
 #include "viewers/dispatch_table.h"
@@ -12,7 +13,8 @@
 
 namespace quintex::cli {
 
-int runProbe(std::span<char*> args) {
+namespace {
+int probe(std::span<char*> args) {
   if (args.size() != 1) {
     std::fputs("usage: quintex-tool probe FILE\n", stderr);
     return kUsage;
@@ -72,5 +74,10 @@ int runProbe(std::span<char*> args) {
   if (result != kOk) printError(1, "Failed to play this file!", path, failure.toStdString());
   return result;
 }
+} // namespace
 
 } // namespace quintex::cli
+
+int main(int argc, char** argv) {
+  return quintex::cli::probe(std::span<char*>(argv + 1, argv + argc));
+}

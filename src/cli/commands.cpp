@@ -56,7 +56,8 @@ std::span<const Command> commands() {
       {"convert", "FROM TO TEXT", "an integer from base FROM to base TO (2, 8, 10, 16)",
        runConvert},
       // Playlists and media.
-      {"playlist", "list|show P|create NAME|rename P NAME|remove P|add P FILE...|import P M3U|drop P I...",
+      {"playlist",
+       "list|show P|create NAME|rename P NAME|remove P|add P FILE...|import P M3U|drop P I...",
        "the playlists of the data folder (P and I are positions from 1)", runPlaylist},
 #ifdef QUINTEX_MEDIA_PROBE
       {"probe", "FILE", "opens FILE with the media player, silently: audio or video, length in ms",

@@ -10,7 +10,7 @@ struct Needed {
   const char* package;
 };
 constexpr Needed kNeeded[] = {
-    {"uridecodebin", "gstreamer1.0-plugins-base"}, {"audioconvert", "gstreamer1.0-plugins-base"},
+    {"uridecodebin", "gstreamer1.0-plugins-base"},  {"audioconvert", "gstreamer1.0-plugins-base"},
     {"audioresample", "gstreamer1.0-plugins-base"}, {"volume", "gstreamer1.0-plugins-base"},
     {"autoaudiosink", "gstreamer1.0-plugins-good"},
 };

@@ -45,7 +45,8 @@ public:
     if (!ensurePlayer()) {
       // Reported like any failed open: after the event loop, once.
       const quint64 g = generation_;
-      QMetaObject::invokeMethod(this, [this, g] { finishOpen(g, false); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, g] { finishOpen(g, false); }, Qt::QueuedConnection);
       return;
     }
     const QUrl url = QUrl::fromLocalFile(path);

@@ -53,7 +53,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(qlonglong Position READ zero)
   Q_PROPERTY(bool CanGoNext READ canGoNext)
   Q_PROPERTY(bool CanGoPrevious READ no)
-  Q_PROPERTY(bool CanPlay READ no)
+  Q_PROPERTY(bool CanPlay READ yes)
   Q_PROPERTY(bool CanPause READ no)
   Q_PROPERTY(bool CanSeek READ no)
   Q_PROPERTY(bool CanControl READ yes)
@@ -61,7 +61,7 @@ public:
   PlayerAdaptor(MprisService* s) : QDBusAbstractAdaptor(s), s_(s) {}
   QString playbackStatus() const {
     return s_->hooks().playing && s_->hooks().playing() ? QStringLiteral("Playing")
-                                                         : QStringLiteral("Stopped");
+                                                        : QStringLiteral("Stopped");
   }
   QVariantMap metadata() const {
     const QString file = s_->hooks().playingFile ? s_->hooks().playingFile() : QString();
@@ -87,8 +87,12 @@ public slots:
   }
   void Previous() {}
   void Pause() {}
-  void PlayPause() {}
-  void Play() {}
+  void PlayPause() {
+    if (playbackStatus() != QLatin1String("Playing")) Play();
+  }
+  void Play() {
+    if (s_->hooks().play) s_->hooks().play();
+  }
   void Seek(qlonglong) {}
   void SetPosition(const QDBusObjectPath&, qlonglong) {}
   void OpenUri(const QString&) {}
@@ -123,8 +127,9 @@ MprisService::~MprisService() {
 
 void MprisService::changed() {
   if (!registered_) return;
-  QDBusMessage signal = QDBusMessage::createSignal(
-      kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"));
   const auto* player = findChild<PlayerAdaptor*>();
   QVariantMap props;
   props.insert(QStringLiteral("PlaybackStatus"), player->playbackStatus());

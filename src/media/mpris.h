@@ -11,6 +11,8 @@ namespace quintex::media {
 struct MprisHooks {
   std::function<void()> stop;
   std::function<void()> next;
+  // Plays the file opened last again (after Stop).
+  std::function<void()> play;
   std::function<bool()> canGoNext;
   // The file that plays (empty when none) and whether it plays now.
   std::function<QString()> playingFile;

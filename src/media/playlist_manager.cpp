@@ -135,7 +135,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   };
 
   auto on = [this](QPushButton* b, void (TForm4::*f)()) {
-    connect(b, &QPushButton::clicked, this, [this, f] { guarded(this, [this, f] { (this->*f)(); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, f] { guarded(this, [this, f] { (this->*f)(); }); });
   };
   on(Button1, &TForm4::Button1Click);
   on(Button2, &TForm4::Button2Click);
@@ -218,9 +219,9 @@ void TForm4::ListView2SelectItem() {
 }
 
 void TForm4::Button1Click() {
-  const auto answer =
-      dialogs::askText(this, QStringLiteral("Create new list"),
-                       QStringLiteral("Please input a new playlist name:"), QStringLiteral("New List"));
+  const auto answer = dialogs::askText(this, QStringLiteral("Create new list"),
+                                       QStringLiteral("Please input a new playlist name:"),
+                                       QStringLiteral("New List"));
   if (!answer) {
     emit playlistsChanged();
     return;
@@ -276,7 +277,8 @@ void TForm4::addfileClick() {
   const QStringList chosen = odadd(this);
   if (chosen.isEmpty()) return;
   auto lines = readPlaylistLines(local(ListPath));
-  for (const QString& path : chosen) lines.push_back(QFileInfo(path).absoluteFilePath().toStdString());
+  for (const QString& path : chosen)
+    lines.push_back(QFileInfo(path).absoluteFilePath().toStdString());
   writePlaylistLines(local(ListPath), lines);
   FillListFilesView();
 }

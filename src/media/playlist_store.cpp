@@ -16,8 +16,8 @@ namespace quintex::media {
 namespace {
 
 [[noreturn]] void badNumber(const std::string& file, std::size_t line, const std::string& text) {
-  throw PlaylistIndexError("\"" + text + "\" is not a valid list number (file " + file +
-                           ", line " + std::to_string(line + 1) + ")");
+  throw PlaylistIndexError("\"" + text + "\" is not a valid list number (file " + file + ", line " +
+                           std::to_string(line + 1) + ")");
 }
 
 bool isUrl(std::string_view path) {

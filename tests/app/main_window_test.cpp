@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, ToolBarButtonsHaveTheirHintsAndInitialStates) {
       {"zoomout", "Zoom out", false},
       {"rorate", "Image Rotate to Right", false},
       {"rotateleft", "Image Rotate to Left", false},
-      {"playlist", "Select a playlist to play", false},
+      {"playlist", "Select a playlist to play", true}, // the playlists are built
       {"stop", "Stop play", false},
       {"utf8", "Encode With UTF-8", false},
       {"bextract", "Extract...", false},

@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       appendPlaylist(lines, "New", "lindex.txt");
       if (linePairCount(lines) != before + 1) __builtin_trap();
       removePlaylist(lines, before);
-    } catch (const PlaylistIndexError&) {
-    }
+    } catch (const PlaylistIndexError&) {}
     break;
   }
   case 1: {

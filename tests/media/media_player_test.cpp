@@ -3,6 +3,7 @@
 // time; the tests wait on the player's signals.
 #include "app/status_panels.h"
 #include "app/window_fixture.h"
+#include "media/gst_check.h"
 #include "media/media_player.h"
 
 #include <QSignalSpy>
@@ -30,20 +31,27 @@ const Clip kClips[] = {
      "printf '0, 0, Header, 1, 1, 96\\n1, 0, Start_track\\n1, 0, Tempo, 500000\\n1, 0, Note_on_c, "
      "0, 60, 100\\n1, 96, Note_off_c, 0, 60, 0\\n1, 96, End_track\\n0, 0, End_of_file\\n' > t.csv "
      "&& csvmidi t.csv %s"},
-    {"clip.avi", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
-                 "sine=sample_rate=22050 -t 0.5 -c:v mpeg4 -c:a pcm_s16le %s"},
-    {"clip.mpg", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
-                 "sine=sample_rate=44100 -t 0.5 -c:v mpeg1video -c:a mp2 -f mpeg %s"},
-    {"clip.mpeg", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 0.5 -c:v "
-                  "mpeg1video -f mpeg %s"},
-    {"vcd.dat", "ffmpeg -loglevel error -y -f lavfi -i testsrc=rate=25 -f lavfi -i "
-                "sine=sample_rate=44100 -t 0.5 -target pal-vcd -f vcd %s"},
-    {"clip.wmv", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
-                 "sine=sample_rate=22050 -t 0.5 -c:v wmv2 -c:a wmav2 -f asf %s"},
-    {"clip.asf", "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v "
-                 "wmv2 -f asf %s"},
-    {"song.wma", "ffmpeg -loglevel error -y -f lavfi -i sine=sample_rate=22050 -t 0.5 -c:a wmav2 "
-                 "-f asf %s"},
+    {"clip.avi",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
+     "sine=sample_rate=22050 -t 0.5 -c:v mpeg4 -c:a pcm_s16le %s"},
+    {"clip.mpg",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+     "sine=sample_rate=44100 -t 0.5 -c:v mpeg1video -c:a mp2 -f mpeg %s"},
+    {"clip.mpeg",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -t 0.5 -c:v "
+     "mpeg1video -f mpeg %s"},
+    {"vcd.dat",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=rate=25 -f lavfi -i "
+     "sine=sample_rate=44100 -t 0.5 -target pal-vcd -f vcd %s"},
+    {"clip.wmv",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -f lavfi -i "
+     "sine=sample_rate=22050 -t 0.5 -c:v wmv2 -c:a wmav2 -f asf %s"},
+    {"clip.asf",
+     "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 0.5 -c:v "
+     "wmv2 -f asf %s"},
+    {"song.wma",
+     "ffmpeg -loglevel error -y -f lavfi -i sine=sample_rate=22050 -t 0.5 -c:a wmav2 "
+     "-f asf %s"},
     {"junk.mp3", "head -c 4096 /dev/urandom > %s"},
     {"text.mp3", "printf 'just some text\\n' > %s"},
 };
@@ -65,7 +73,8 @@ std::string makeClip(const test::TempDir& dir, const std::string& name) {
 std::string probe(const std::string& file, int* rc, std::string* err) {
   test::TempDir out;
   const std::string errFile = out.file("err");
-  std::string text = test::runCommand("'" + test::toolPath() + "' probe '" + file + "' 2>'" + errFile + "'", rc);
+  std::string text =
+      test::runCommand("'" + test::toolPath() + "' probe '" + file + "' 2>'" + errFile + "'", rc);
   *err = test::readFile(errFile);
   return text;
 }
@@ -76,10 +85,10 @@ TEST(Probe, KindAndLengthOfEachFormat) {
     const char* name;
     const char* kind;
   };
-  const Case cases[] = {{"tone.wav", "audio"}, {"cbr.mp3", "audio"},  {"vbr.mp3", "audio"},
-                        {"tune.mid", "audio"}, {"clip.avi", "video"}, {"clip.mpg", "video"},
-                        {"clip.mpeg", "video"}, {"vcd.dat", "video"}, {"clip.wmv", "video"},
-                        {"clip.asf", "video"}, {"song.wma", "audio"}};
+  const Case cases[] = {{"tone.wav", "audio"},  {"cbr.mp3", "audio"},  {"vbr.mp3", "audio"},
+                        {"tune.mid", "audio"},  {"clip.avi", "video"}, {"clip.mpg", "video"},
+                        {"clip.mpeg", "video"}, {"vcd.dat", "video"},  {"clip.wmv", "video"},
+                        {"clip.asf", "video"},  {"song.wma", "audio"}};
   for (const Case& c : cases) {
     int rc = -1;
     std::string err;
@@ -114,6 +123,13 @@ TEST(Probe, FailuresAndOtherExtensions) {
   EXPECT_EQ(rc, 3);
   test::runCommand("'" + test::toolPath() + "' probe 2>/dev/null", &rc);
   EXPECT_EQ(rc, 2);
+}
+
+TEST(GstCheck, ElementsPresentHereAndMessageNamesThePackages) {
+  EXPECT_TRUE(media::missingGstElements().empty()) << "scripts/setup installs them";
+  const std::string m = media::gstMissingMessage({"uridecodebin", "volume", "autoaudiosink"});
+  EXPECT_NE(m.find("uridecodebin, volume, autoaudiosink"), std::string::npos) << m;
+  EXPECT_NE(m.find("gstreamer1.0-plugins-base gstreamer1.0-plugins-good"), std::string::npos) << m;
 }
 
 class RealPlayerTest : public test::MainWindowTest {

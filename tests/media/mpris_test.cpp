@@ -65,6 +65,9 @@ TEST_F(MprisTest, StopNextAndMetadataReachTheWindow) {
   EXPECT_FALSE(w.Timer1->isActive());
   EXPECT_FALSE(w.stop->isEnabled());
   EXPECT_FALSE(fake->playing);
+  playerctl({"play"});
+  EXPECT_TRUE(fake->playing) << "Play starts the file opened last again";
+  EXPECT_TRUE(w.stop->isEnabled());
 }
 
 } // namespace

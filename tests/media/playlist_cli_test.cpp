@@ -12,10 +12,10 @@ class PlaylistCli : public ::testing::Test {
 protected:
   std::string tool(const std::string& args, int* status, std::string* err = nullptr) {
     const std::string errFile = dir.file("stderr.txt");
-    std::string out = test::runCommand("QUINTEX_DATA_DIR='" + dir.path().string() + "' '" +
-                                           test::toolPath() + "' playlist " + args + " 2>'" +
-                                           errFile + "'",
-                                       status);
+    std::string out =
+        test::runCommand("QUINTEX_DATA_DIR='" + dir.path().string() + "' '" + test::toolPath() +
+                             "' playlist " + args + " 2>'" + errFile + "'",
+                         status);
     if (err) *err = test::readFile(errFile);
     return out;
   }

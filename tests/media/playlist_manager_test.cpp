@@ -32,13 +32,17 @@ protected:
     return f;
   }
   void choose(TForm4& f, int k) { f.ListView1->setCurrentItem(f.ListView1->topLevelItem(k)); }
-  QString index() const { return QString::fromStdString(test::readFile(dataFile("mlist/lindex.txt").toStdString())); }
+  QString index() const {
+    return QString::fromStdString(test::readFile(dataFile("mlist/lindex.txt").toStdString()));
+  }
   QString list(int n) const {
-    return QString::fromStdString(test::readFile(dataFile(QStringLiteral("mlist/m%1.txt").arg(n)).toStdString()));
+    return QString::fromStdString(
+        test::readFile(dataFile(QStringLiteral("mlist/m%1.txt").arg(n)).toStdString()));
   }
   QStringList captions(const TForm4& f) const {
     QStringList out;
-    for (int i = 0; i < f.ListView1->topLevelItemCount(); ++i) out << f.ListView1->topLevelItem(i)->text(0);
+    for (int i = 0; i < f.ListView1->topLevelItemCount(); ++i)
+      out << f.ListView1->topLevelItem(i)->text(0);
     return out;
   }
 };
@@ -50,10 +54,13 @@ TEST_F(ManagerTest, CaptionsAndStartingState) {
   EXPECT_EQ(f.ListView1->headerItem()->text(1), "FileNumber");
   EXPECT_EQ(f.ListView1->columnWidth(1), 0);
   EXPECT_EQ(f.ListView2->model()->headerData(0, Qt::Horizontal).toString(), "Files in playlist ");
-  const std::pair<QPushButton*, const char*> texts[] = {
-      {f.Button1, "Create New List"}, {f.Button2, "Remove List"}, {f.Button7, "Modify List Name"},
-      {f.addfile, "Add File to List"}, {f.removefile, "Remove File From List"},
-      {f.import, "Import from *.m3u"}, {f.Button6, "Close"}};
+  const std::pair<QPushButton*, const char*> texts[] = {{f.Button1, "Create New List"},
+                                                        {f.Button2, "Remove List"},
+                                                        {f.Button7, "Modify List Name"},
+                                                        {f.addfile, "Add File to List"},
+                                                        {f.removefile, "Remove File From List"},
+                                                        {f.import, "Import from *.m3u"},
+                                                        {f.Button6, "Close"}};
   for (const auto& [b, text] : texts) EXPECT_EQ(b->text(), text);
   EXPECT_EQ(f.import->toolTip(), "Import files form winamp's playlist");
   EXPECT_EQ(captions(f), (QStringList{"1:Rock", "2:Jazz", "3:Last"}));
@@ -67,7 +74,8 @@ TEST_F(ManagerTest, CaptionsAndStartingState) {
   EXPECT_EQ(f.shownEntries().size(), 5);
   EXPECT_TRUE(f.ListPath.endsWith("/mlist/m1.txt"));
   EXPECT_FALSE(f.removefile->isEnabled());
-  f.ListView2->selectionModel()->select(f.ListView2->model()->index(1, 0), QItemSelectionModel::Select);
+  f.ListView2->selectionModel()->select(f.ListView2->model()->index(1, 0),
+                                        QItemSelectionModel::Select);
   EXPECT_TRUE(f.removefile->isEnabled());
 }
 
@@ -124,7 +132,8 @@ TEST_F(ManagerTest, EntriesAddedRemovedAndImported) {
   choose(f, 1);
   const QString m3u = work() + "/set.m3u";
   writeDataFile("../work/set.m3u",
-                "#EXTM3U\r\n#EXTINF:1,A\r\n/m/a.mp3\r\n#EXTINF:2,B\r\nrel/b.mp3\r\n#EXTINF:3,C\r\n/m/c.mp3\r\n");
+                "#EXTM3U\r\n#EXTINF:1,A\r\n/m/a.mp3\r\n#EXTINF:2,B\r\nrel/b.mp3\r\n#EXTINF:3,C\r\n/"
+                "m/c.mp3\r\n");
   f.od = [&](QWidget*) { return m3u; };
   f.import->click();
   EXPECT_EQ(list(2), "/m/a.mp3\r\n" + work() + "/rel/b.mp3\r\n/m/c.mp3\r\n");

@@ -100,11 +100,12 @@ TEST(M3u, PathLinesOfExtendedAndPlainLists) {
 
 TEST(PlaylistEntry, ExtensionAsWritten) {
   const std::pair<const char*, bool> cases[] = {
-      {"/m/a.mp3", true},   {"/m/a.wav", true},  {"/m/a.midi", true}, {"/m/a.mid", true},
-      {"/m/a.wma", true},   {"/m/a.MP3", false}, {"/m/a.ogg", false}, {"/m/a", false},
-      {"/m.mp3/a", false},  {"a.x.mp3", true},   {"/m/.mp3", true},   {"/m/a.mp3 ", false},
+      {"/m/a.mp3", true},  {"/m/a.wav", true},  {"/m/a.midi", true}, {"/m/a.mid", true},
+      {"/m/a.wma", true},  {"/m/a.MP3", false}, {"/m/a.ogg", false}, {"/m/a", false},
+      {"/m.mp3/a", false}, {"a.x.mp3", true},   {"/m/.mp3", true},   {"/m/a.mp3 ", false},
   };
-  for (const auto& [path, playable] : cases) EXPECT_EQ(playlistEntryPlayable(path), playable) << path;
+  for (const auto& [path, playable] : cases)
+    EXPECT_EQ(playlistEntryPlayable(path), playable) << path;
 }
 
 TEST(PlaylistEntries, RemovingSecondAndFourthKeepsOrder) {
