@@ -12,19 +12,18 @@ namespace quintex::archive {
 
 namespace {
 
-// Work buffers of the thread, kept from member to member (allocating fresh pages for every
-// member costs more than decoding a small one).
+// Work buffers of the thread, kept from member to member and allocated once at the largest size
+// they serve: memory is only committed where a member touches it, and a buffer that grew with
+// every larger member would fault its pages in afresh each time.
 struct WholeBuffers {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::unique_ptr<std::uint8_t[]> in, out;
-  std::size_t inCap = 0, outCap = 0;
   ~WholeBuffers() {
     if (d) libdeflate_free_decompressor(d);
   }
-  static void reserve(std::unique_ptr<std::uint8_t[]>& b, std::size_t& cap, std::size_t n) {
-    if (n <= cap) return;
-    b.reset(new std::uint8_t[n]);
-    cap = n;
+  void reserve() {
+    if (!in) in.reset(new std::uint8_t[kWholeInflateLimit + 1]);
+    if (!out) out.reset(new std::uint8_t[kWholeInflateLimit]);
   }
 };
 
@@ -43,8 +42,7 @@ void InflateWhole(Source& source, Sink& sink, const DecodeParams& params) {
   }
   const std::size_t packed = std::size_t(params.packedSize);
   const std::size_t unpacked = std::size_t(params.unpackedSize);
-  WholeBuffers::reserve(b.in, b.inCap, packed + 1);
-  WholeBuffers::reserve(b.out, b.outCap, unpacked);
+  b.reserve();
   const std::size_t got = source.readMany(b.in.get(), packed);
   if (source.cancelled()) throw MemberError{0};
   std::size_t actual = 0;
