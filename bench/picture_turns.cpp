@@ -30,7 +30,8 @@ void generalPath(benchmark::State& state) {
   const auto op = static_cast<Operation>(state.range(1));
   check(d, op);
   for (auto _ : state) benchmark::DoNotOptimize(TransformByCopy(d, op));
-  state.counters["MP/s"] = benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void scanLines(benchmark::State& state) {
@@ -40,11 +41,17 @@ void scanLines(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) t = RotateByScanLines(t, bits, Direction::Clockwise);
   if (t.pixels != d.pixels) std::abort();
   for (auto _ : state) benchmark::DoNotOptimize(RotateByScanLines(d, bits, Direction::Clockwise));
-  state.counters["MP/s"] = benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(12.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // Arguments: bits, operation (2 turn clockwise, 3 up-down, 4 left-right).
-BENCHMARK(generalPath)->Args({8, 2})->Args({32, 2})->Args({8, 3})->Args({8, 4})->Args({32, 4})
+BENCHMARK(generalPath)
+    ->Args({8, 2})
+    ->Args({32, 2})
+    ->Args({8, 3})
+    ->Args({8, 4})
+    ->Args({32, 4})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(scanLines)->Arg(24)->Arg(32)->Unit(benchmark::kMillisecond);
 
