@@ -195,13 +195,15 @@ void toBgrx32(const Dib& dib, std::vector<std::uint8_t>& out) {
 }
 
 Dib convertToBits(const Dib& dib, int bits) {
+  if (dib.bitsPerPixel == bits && pixelFormatOf(dib) != PixelFormat::Custom) {
+    Dib same = dib;
+    same.palette.clear();
+    std::memset(same.masks, 0, sizeof same.masks);
+    return same;
+  }
   Dib out = makeDib(dib.width, dib.height, bits);
   out.xPelsPerMeter = dib.xPelsPerMeter;
   out.yPelsPerMeter = dib.yPelsPerMeter;
-  if (dib.bitsPerPixel == bits && pixelFormatOf(dib) != PixelFormat::Custom) {
-    out.pixels = dib.pixels;
-    return out;
-  }
   std::vector<std::uint8_t> bgrx;
   toBgrx32(dib, bgrx);
   const std::size_t w = static_cast<std::size_t>(dib.width);

@@ -58,6 +58,12 @@ MetafileSvg emfToSvg(std::span<const std::uint8_t> file) {
 }
 
 MetafileSvg wmfToSvg(std::span<const std::uint8_t> file) {
+  // libwmf allocates by the header's largest record without looking at the file's length:
+  // a record cannot be longer than the file.
+  const std::size_t header = u32(file, 0) == 0x9AC6CDD7 ? 22 : 0;
+  if (file.size() < header + 18 || u16(file, header + 2) != 9 ||
+      static_cast<std::uint64_t>(u32(file, header + 12)) * 2 > file.size())
+    throw PictureError(kInvalid);
   MetafileSvg out;
   wmfAPI* api = nullptr;
   wmfAPI_Options options;

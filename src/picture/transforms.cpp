@@ -87,7 +87,11 @@ void mirrorRowBytes(const std::uint8_t* s, std::uint8_t* d, std::int32_t w) {
 } // namespace
 
 Dib RotateByScanLines(const Dib& source, int bits, Direction direction) {
-  const Dib s = convertToBits(source, bits);
+  // Already in the layout: turned straight from the source, without a converted copy.
+  const bool direct = source.bitsPerPixel == bits && pixelFormatOf(source) != PixelFormat::Custom;
+  Dib converted;
+  if (!direct) converted = convertToBits(source, bits);
+  const Dib& s = direct ? source : converted;
   Dib d = makeDib(s.height, s.width, bits);
   d.xPelsPerMeter = s.yPelsPerMeter;
   d.yPelsPerMeter = s.xPelsPerMeter;
