@@ -155,7 +155,10 @@ void TForm1::ShowFileStatus(const QString& path) {
   if (found) {
     const QDateTime t = info.lastModified();
     const QLocale locale;
-    when = t.time() == QTime(0, 0) ? locale.toString(t.date(), QLocale::ShortFormat)
+    // Midnight to the second: file times carry fractions of a second.
+    const QTime at = t.time();
+    const bool midnight = at.hour() == 0 && at.minute() == 0 && at.second() == 0;
+    when = midnight ? locale.toString(t.date(), QLocale::ShortFormat)
                                    : locale.toString(t.date(), QLocale::ShortFormat) + " " +
                                          locale.toString(t.time(), QLocale::LongFormat);
   } else {

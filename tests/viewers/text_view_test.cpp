@@ -121,8 +121,30 @@ TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   c.setPosition(12);
   EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
-  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"})
+  // Read-only rich text: find, copy of a selection and select all, never save.
+  EXPECT_TRUE(text().richeditRich->isReadOnly());
+  for (const char* name : {"Copy1", "Save1", "SaveAs1", "Paste1", "UTF81"})
     EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  for (const char* name : {"Find1", "FindAgain1", "SelectAll1"})
+    EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  w->findChild<QAction*>("SelectAll1")->trigger();
+  EXPECT_TRUE(w->findChild<QAction*>("Copy1")->isEnabled());
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Two");
+  QTextCursor start(text().richeditRich->document());
+  text().richeditRich->setTextCursor(start);
+  w->findChild<QAction*>("FindAgain1")->trigger();
+  EXPECT_EQ(text().richeditRich->textCursor().selectedText(), "Two");
+  EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
+  EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
+}
+
+TEST_F(TextViewTest, RichTextInACyrillicCodePageWithATable) {
+  show("ru.rtf", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+                 "\\'cf\\'f0\\'e8\\par\\trowd a\\cell b\\cell\\row}");
+  EXPECT_EQ(text().richeditRich->toPlainText(), QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\na\tb\t\n"));
+  QTextCursor c(text().richeditRich->document());
+  c.setPosition(1);
+  EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "Arial");
 }
 
 TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
@@ -318,7 +340,7 @@ TEST_F(TextViewTest, ALongTextStopsArrivingWhenAnotherViewerComesInFront) {
 
 TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {
   const QString midnight = makeFile("midnight.txt", "m");
-  test::runCommand(("touch -d '2024-03-15 00:00:00' '" + midnight + "'").toStdString());
+  test::runCommand(("touch -d '2024-03-15 00:00:00.250' '" + midnight + "'").toStdString());
   const QString afternoon = makeFile("afternoon.txt", "a");
   test::runCommand(("touch -d '2024-03-15 14:30:05' '" + afternoon + "'").toStdString());
   const QLocale locale;
