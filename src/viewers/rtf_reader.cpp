@@ -19,7 +19,7 @@ struct GroupState {
   bool bold = false, italic = false, underline = false;
   int halfPoints = 24;
   int colorIndex = 0;
-  int font = -1;       // \fN
+  int font = -1; // \fN
   bool fontTable = false;
   int unicodeSkip = 1; // \ucN
   bool skip = false;   // inside a destination that shows nothing
@@ -38,17 +38,28 @@ constexpr std::array<std::string_view, 29> kSkippedDestinations = {
 // The code page of a font's character set (\fcharsetN); 0: the document's.
 int codePageOfCharset(long charset) {
   switch (charset) {
-  case 0: return 1252;
-  case 161: return 1253;
-  case 162: return 1254;
-  case 163: return 1258;
-  case 177: return 1255;
-  case 178: return 1256;
-  case 186: return 1257;
-  case 204: return 1251;
-  case 222: return 874;
-  case 238: return 1250;
-  default: return 0;
+  case 0:
+    return 1252;
+  case 161:
+    return 1253;
+  case 162:
+    return 1254;
+  case 163:
+    return 1258;
+  case 177:
+    return 1255;
+  case 178:
+    return 1256;
+  case 186:
+    return 1257;
+  case 204:
+    return 1251;
+  case 222:
+    return 874;
+  case 238:
+    return 1250;
+  default:
+    return 0;
   }
 }
 
@@ -59,7 +70,8 @@ const std::array<char16_t, 256>& codePageTable(int codePage) {
   auto& t = tables[codePage];
   if (t) return *t;
   t = std::make_unique<std::array<char16_t, 256>>();
-  for (int b = 0; b < 256; ++b) (*t)[b] = static_cast<char16_t>(cp::cp1252ToUnicode(static_cast<std::uint8_t>(b)));
+  for (int b = 0; b < 256; ++b)
+    (*t)[b] = static_cast<char16_t>(cp::cp1252ToUnicode(static_cast<std::uint8_t>(b)));
   if (codePage == 1252) return *t;
   const std::string name = "CP" + std::to_string(codePage);
   const iconv_t cd = ::iconv_open("UTF-16LE", name.c_str());
@@ -379,7 +391,7 @@ private:
     }
   };
   std::map<int, FontEntry> fonts_;
-  int tableFont_ = -1; // the font table entry being read
+  int tableFont_ = -1;  // the font table entry being read
   int codePage_ = 1252; // \ansicpgN
   std::vector<std::optional<std::uint32_t>> colors_;
   std::uint32_t pendingColor_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // A reader of the Rich Text Format for the text view: text, paragraphs, bold, italic,
-// underline, fonts and their sizes, the colour table, \uN and \'hh characters. Destinations the view
-// has no use for (font and style tables, pictures, document information, fields'
-// instructions, everything marked \*) are skipped.
+// underline, fonts and their sizes, the colour table, \uN and \'hh characters. Destinations the
+// view has no use for (font and style tables, pictures, document information, fields' instructions,
+// everything marked \*) are skipped.
 //
 // Layout read (Microsoft's RTF 1.9.1 description): groups in braces; control words "\word"
 // with an optional signed decimal parameter and one optional blank as delimiter; control

@@ -365,9 +365,9 @@ void TextSlot::showRichText(const QString& path) {
     for (const RtfRun& run : doc.paragraphs[p].runs) {
       QTextCharFormat f;
       // The document's font where it names one, else the view's.
-      f.setFontFamilies(run.font.empty() ? base.families()
-                                         : QStringList{QString::fromStdString(run.font)} +
-                                               base.families());
+      f.setFontFamilies(run.font.empty()
+                            ? base.families()
+                            : QStringList{QString::fromStdString(run.font)} + base.families());
       f.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
       f.setFontItalic(run.italic);
       f.setFontUnderline(run.underline);
@@ -443,6 +443,11 @@ void TextSlot::setWrap(bool wrap) {
 void TextSlot::chooseFont() {
   QFont chosen;
   if (!dialogs::chooseFont(host_.dialogParent(), LastChosenFont, &chosen)) return;
+  setChosenFont(chosen);
+  emit fontChosen(chosen);
+}
+
+void TextSlot::setChosenFont(const QFont& chosen) {
   LastChosenFont = chosen;
   richeditPlain->setFont(chosen);
   richeditRich->setFont(chosen);
@@ -539,8 +544,8 @@ void TextSlot::fileChangedOnDisk(const QString& path) {
   if (now == stamp_) return; // our own save, or nothing that shows
   // An unmodified plain view in front shows the file as it is now; a modified one keeps the
   // user's text and warns at Save.
-  if (shown_ == Shown::Plain && host_.inPane(richedit) && !richeditPlain->document()->isModified() &&
-      pendingText_.isEmpty() && now) {
+  if (shown_ == Shown::Plain && host_.inPane(richedit) &&
+      !richeditPlain->document()->isModified() && pendingText_.isEmpty() && now) {
     host_.guard([this] { showText(file_, utf8_); });
     return;
   }

@@ -112,8 +112,9 @@ TEST(RtfReader, CodePagesFontsAndTables) {
     const auto doc = parseRtf(c.rtf);
     EXPECT_EQ(utf16ToUtf8(doc.plainText()), c.text) << c.rtf;
   }
-  const auto doc = parseRtf("{\\rtf1{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1 Courier New;}}"
-                            "\\f0\\fs28 big\\f1\\fs20 small}");
+  const auto doc = parseRtf(
+      "{\\rtf1{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1 Courier New;}}"
+      "\\f0\\fs28 big\\f1\\fs20 small}");
   ASSERT_EQ(doc.paragraphs.size(), 1u);
   ASSERT_EQ(doc.paragraphs[0].runs.size(), 2u);
   EXPECT_EQ(doc.paragraphs[0].runs[0].font, "Helvetica");
