@@ -29,4 +29,14 @@ bool saveHistory(const HistoryList& history) {
   return store.status() == QSettings::NoError;
 }
 
+QString loadTextFont() {
+  QSettings store(settingsStorePath(), QSettings::IniFormat);
+  return store.value(QStringLiteral("TextView/Font")).toString();
+}
+
+void saveTextFont(const QString& font) {
+  QSettings store(settingsStorePath(), QSettings::IniFormat);
+  store.setValue(QStringLiteral("TextView/Font"), font);
+}
+
 } // namespace quintex

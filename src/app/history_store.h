@@ -13,4 +13,9 @@ void loadHistory(HistoryList& history);
 // Returns false when the store cannot be written; the caller goes on closing.
 bool saveHistory(const HistoryList& history);
 
+// The text view's font chosen last, kept in the same store (group "TextView", key "Font", in
+// QFont::toString's form); empty when none was chosen yet.
+QString loadTextFont();
+void saveTextFont(const QString& font);
+
 } // namespace quintex

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/content_host.h"
+#include "app/history_store.h"
 #include "app/status_panels.h"
 #include "archive/archive_slot.h"
 #include "app/status_panels.h"
@@ -49,6 +50,11 @@ void TForm1::connectContentSlots() {
                         SlotCommand::Paste, SlotCommand::Delete})
     for (QAction* a : contentHost_->actionsOf(c))
       connect(a, &QAction::triggered, this, [this, c] { guard([this, c] { runCommand(c); }); });
+
+  // The font chosen last is kept across runs.
+  if (QFont font; font.fromString(loadTextFont())) textSlot->setChosenFont(font);
+  connect(textSlot, &TextSlot::fontChosen, this,
+          [](const QFont& font) { saveTextFont(font.toString()); });
 
   archiveSlot->setContextMenu(popmenuZip);
   PictureControls pictures;
@@ -126,8 +132,8 @@ bool TForm1::confirmLeave() {
 void TForm1::showModifiedMark() {
   const bool modified = frontSlot_ && frontSlot_->isModified();
   if (!shownPath_.isEmpty())
-    setWindowTitle(BaseCaption + QStringLiteral(" - ") + (modified ? QStringLiteral("*") : QString()) +
-                   shownPath_);
+    setWindowTitle(BaseCaption + QStringLiteral(" - ") +
+                   (modified ? QStringLiteral("*") : QString()) + shownPath_);
   const QString mark = modified ? QStringLiteral("Modified") : QString();
   if (StatusBar1->panelText(7) != mark) SetStatusPanel(7, mark);
 }

@@ -114,9 +114,8 @@ void TForm1::listChange() {
   if (!confirmLeave()) {
     // The file with the edits stays in front, and selected where the list shows it.
     const QFileInfo shown(LastListPath);
-    Browser->selectRowQuietly(shown.path() == QFileInfo(path).path()
-                                  ? Browser->listModel->rowOf(shown.fileName())
-                                  : -1);
+    Browser->selectRowQuietly(
+        shown.path() == QFileInfo(path).path() ? Browser->listModel->rowOf(shown.fileName()) : -1);
     return;
   }
   LastListPath = path;
@@ -169,9 +168,12 @@ void TForm1::ShowFileStatus(const QString& path) {
   if (found) {
     const QDateTime t = info.lastModified();
     const QLocale locale;
-    when = t.time() == QTime(0, 0) ? locale.toString(t.date(), QLocale::ShortFormat)
-                                   : locale.toString(t.date(), QLocale::ShortFormat) + " " +
-                                         locale.toString(t.time(), QLocale::LongFormat);
+    // Midnight to the second: file times carry fractions of a second.
+    const QTime at = t.time();
+    const bool midnight = at.hour() == 0 && at.minute() == 0 && at.second() == 0;
+    when = midnight ? locale.toString(t.date(), QLocale::ShortFormat)
+                    : locale.toString(t.date(), QLocale::ShortFormat) + " " +
+                          locale.toString(t.time(), QLocale::LongFormat);
   } else {
     // Time 0, below one day: the time alone.
     when = QLocale().toString(QTime(0, 0), QLocale::LongFormat);

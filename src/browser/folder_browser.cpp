@@ -239,6 +239,12 @@ void FolderBrowser::connectViews() {
   connect(listModel, &FolderListModel::changedOnDisk, this, &FolderBrowser::refreshRequested);
   connect(slist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &FolderBrowser::searchResultSelected);
+  connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (pendingScroll_.isEmpty()) return;
+    tree->scrollTo(tree->currentIndex());
+    if (loaded == pendingScroll_ || loaded == QFileInfo(pendingScroll_).path())
+      pendingScroll_.clear();
+  });
 
   auto* keys = new ListKeys(
       this, [this] { emit upRequested(); }, [this] { emit refreshRequested(); });
@@ -255,6 +261,9 @@ void FolderBrowser::setPath(const QString& folder) {
   tree->setCurrentIndex(index);
   tree->expand(index);
   tree->scrollTo(index);
+  // The model reads folders in the background: until the folder's own parent is read its
+  // row has no place yet, so the scroll is done again as the folders on the way arrive.
+  pendingScroll_ = clean;
 }
 
 QString FolderBrowser::path() const { return treeModel->filePath(tree->currentIndex()); }

@@ -111,6 +111,7 @@ private:
   void connectViews();
 
   bool listChangeQuiet_ = false;
+  QString pendingScroll_; // the folder setPath moved to, while its rows are still being read
 };
 
 } // namespace quintex

@@ -132,9 +132,7 @@ bool isSpecialFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-std::string notRegularFileMessage(const std::string& path) {
-  return "Not a regular file: " + path;
-}
+std::string notRegularFileMessage(const std::string& path) { return "Not a regular file: " + path; }
 
 std::optional<FileStamp> fileStamp(const std::string& path) {
   struct stat st;

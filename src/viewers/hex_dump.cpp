@@ -71,8 +71,7 @@ HexDumpResult openSource(const std::string& path, Source& src) {
   src.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (src.fd < 0 || ::fstat(src.fd, &src.st) != 0 || S_ISDIR(src.st.st_mode))
     return {HexDumpStatus::SourceNotOpened, {}};
-  if (!S_ISREG(src.st.st_mode))
-    return {HexDumpStatus::Failed, notRegularFileMessage(path)};
+  if (!S_ISREG(src.st.st_mode)) return {HexDumpStatus::Failed, notRegularFileMessage(path)};
   ::posix_fadvise(src.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return {};
 }
@@ -82,8 +81,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 HexDumpResult targetIsSource(const std::string& dstName) {
-  return {HexDumpStatus::Failed,
-          "Cannot write \"" + dstName + "\": it is the file being dumped"};
+  return {HexDumpStatus::Failed, "Cannot write \"" + dstName + "\": it is the file being dumped"};
 }
 
 // Dumps the size the source had when opened: a file that grows meanwhile gives its old

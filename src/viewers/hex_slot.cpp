@@ -20,8 +20,8 @@ HexSlot::HexSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host)
 
 void HexSlot::showCaret() {
   if (host_.inPane(hexedit) && hexedit->holdsFile())
-    host_.setStatusPanel(4, QStringLiteral("Offset 0x") +
-                                THexEditor::offsetText(hexedit->cursorPosition(), 1));
+    host_.setStatusPanel(
+        4, QStringLiteral("Offset 0x") + THexEditor::offsetText(hexedit->cursorPosition(), 1));
 }
 
 bool HexSlot::isModified() const { return hexedit->holdsFile() && hexedit->isModified(); }

@@ -115,7 +115,7 @@ private:
   ByteView v_;
   PeTextFilter filter_;
   std::vector<Section> sections_;
-  std::map<std::uint64_t, Piece> pieces_;         // start -> piece of the first section there
+  std::map<std::uint64_t, Piece> pieces_;          // start -> piece of the first section there
   std::map<std::uint64_t, std::uint64_t> covered_; // start -> end, merged union of the spans
   std::vector<std::string> lines_;
   std::uint64_t reportBytes_ = 0;
@@ -363,7 +363,8 @@ std::optional<std::vector<std::uint8_t>> readWhole(const std::string& path) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
     while (got < bytes.size()) {
-      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+      const ssize_t n =
+          ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);

@@ -23,8 +23,8 @@ inline constexpr std::uint64_t kMaxReport = 64ull << 20;
 using PeTextFilter = std::string (*)(std::string_view utf8);
 
 // The report's lines, without line ends, in UTF-8; names in the file are read as
-// Windows-1252. A file that cannot be read (missing, unreadable, empty, not a regular file) gives the single
-// line kPeLoadFailed, a file that is not a PE file the single line kPeNotPe.
+// Windows-1252. A file that cannot be read (missing, unreadable, empty, not a regular file) gives
+// the single line kPeLoadFailed, a file that is not a PE file the single line kPeNotPe.
 std::vector<std::string> BuildPeReport(const std::string& path, PeTextFilter filter = nullptr);
 
 // The same for bytes already in memory; `path` is only written into the first line.

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <memory>
 
 namespace quintex {
 namespace {
@@ -15,19 +19,78 @@ struct GroupState {
   bool bold = false, italic = false, underline = false;
   int halfPoints = 24;
   int colorIndex = 0;
+  int font = -1; // \fN
+  bool fontTable = false;
   int unicodeSkip = 1; // \ucN
   bool skip = false;   // inside a destination that shows nothing
   bool colorTable = false;
 };
 
 // clang-format off
-constexpr std::array<std::string_view, 30> kSkippedDestinations = {
-    "fonttbl",   "stylesheet", "info",      "pict",        "header",    "headerl",
+constexpr std::array<std::string_view, 29> kSkippedDestinations = {
+    "stylesheet", "info",      "pict",        "header",    "headerl",
     "headerr",   "headerf",    "footer",    "footerl",     "footerr",   "footerf",
     "footnote",  "object",     "listtable", "listoverridetable", "rsidtbl", "generator",
     "xmlnstbl",  "themedata",  "colorschememapping", "latentstyles", "datastore", "fldinst",
     "pntxta",    "pntxtb",     "revtbl",    "filetbl",     "objdata",   "nonshppict"};
 // clang-format on
+
+// The code page of a font's character set (\fcharsetN); 0: the document's.
+int codePageOfCharset(long charset) {
+  switch (charset) {
+  case 0:
+    return 1252;
+  case 161:
+    return 1253;
+  case 162:
+    return 1254;
+  case 163:
+    return 1258;
+  case 177:
+    return 1255;
+  case 178:
+    return 1256;
+  case 186:
+    return 1257;
+  case 204:
+    return 1251;
+  case 222:
+    return 874;
+  case 238:
+    return 1250;
+  default:
+    return 0;
+  }
+}
+
+// The 256 characters of a single-byte Windows code page; 1252 from our own table, the others
+// through the C library's converter. Bytes it does not know stay U+FFFD.
+const std::array<char16_t, 256>& codePageTable(int codePage) {
+  static std::map<int, std::unique_ptr<std::array<char16_t, 256>>> tables;
+  auto& t = tables[codePage];
+  if (t) return *t;
+  t = std::make_unique<std::array<char16_t, 256>>();
+  for (int b = 0; b < 256; ++b)
+    (*t)[b] = static_cast<char16_t>(cp::cp1252ToUnicode(static_cast<std::uint8_t>(b)));
+  if (codePage == 1252) return *t;
+  const std::string name = "CP" + std::to_string(codePage);
+  const iconv_t cd = ::iconv_open("UTF-16LE", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return *t;
+  for (int b = 0x80; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[4];
+    char* ip = &in;
+    char* op = out;
+    std::size_t il = 1, ol = sizeof out;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    (*t)[b] = ::iconv(cd, &ip, &il, &op, &ol) != static_cast<std::size_t>(-1) && ol == 2
+                  ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                          static_cast<unsigned char>(out[1]) << 8)
+                  : u'\uFFFD';
+  }
+  ::iconv_close(cd);
+  return *t;
+}
 
 class Parser {
 public:
@@ -68,6 +131,8 @@ private:
     }
     stack_.push_back(stack_.back());
     stack_.back().colorTable = false;
+    // Each font of the table is a group of its own: "{\f1\fcharset204 Arial;}".
+    if (stack_.back().fontTable) tableFont_ = -1;
     pendingSkip_ = 0;
     // "{\*\dest ...}": a destination we may not know; it is skipped as a whole.
     if (data_.substr(pos_, 2) == "\\*") {
@@ -157,6 +222,36 @@ private:
         return;
       }
     }
+    if (w == "fonttbl") {
+      s.fontTable = true;
+      s.skip = true;
+      return;
+    }
+    if (s.fontTable) {
+      if (w == "f" && hasParam) {
+        tableFont_ = static_cast<int>(std::clamp<long>(p, 0, 1 << 20));
+        fonts_[tableFont_];
+      } else if (w == "fcharset" && tableFont_ >= 0) {
+        fonts_[tableFont_].codePage = codePageOfCharset(p);
+      }
+      return;
+    }
+    if (w == "ansicpg" && hasParam) {
+      codePage_ = static_cast<int>(std::clamp<long>(p, 0, 65535));
+      return;
+    }
+    if (w == "cell" || w == "nestcell") {
+      emit(u'\t');
+      return;
+    }
+    if (w == "row" || w == "nestrow") {
+      paragraph();
+      return;
+    }
+    if (w == "f" && hasParam) {
+      s.font = static_cast<int>(std::clamp<long>(p, 0, 1 << 20));
+      return;
+    }
     if (w == "colortbl") {
       s.colorTable = true;
       s.skip = true;
@@ -236,7 +331,22 @@ private:
       }
       return;
     }
-    emit(static_cast<char16_t>(cp::cp1252ToUnicode(byte)));
+    if (st().fontTable) {
+      // The font's name runs up to the ";" that ends its entry.
+      if (tableFont_ >= 0 && fonts_.size() < 4096) {
+        FontEntry& f = fonts_[tableFont_];
+        if (byte == ';')
+          tableFont_ = -1;
+        else if (f.name.size() < 256)
+          f.name.push_back(static_cast<char>(byte));
+      }
+      return;
+    }
+    if (byte < 0x80) return emit(byte);
+    int codePage = codePage_;
+    if (const auto it = fonts_.find(st().font); it != fonts_.end() && it->second.codePage)
+      codePage = it->second.codePage;
+    emit(codePageTable(codePage == 0 ? 1252 : codePage)[byte]);
   }
 
   void emit(char16_t ch) {
@@ -245,11 +355,14 @@ private:
     std::optional<std::uint32_t> color;
     if (static_cast<std::size_t>(s.colorIndex) < colors_.size())
       color = colors_[static_cast<std::size_t>(s.colorIndex)];
+    static const std::string kNoFont;
+    const auto font = fonts_.find(s.font);
+    const std::string& family = font != fonts_.end() ? font->second.family() : kNoFont;
     auto& runs = doc_.paragraphs.back().runs;
     if (runs.empty() || runs.back().bold != s.bold || runs.back().italic != s.italic ||
         runs.back().underline != s.underline || runs.back().halfPoints != s.halfPoints ||
-        runs.back().color != color) {
-      runs.push_back({{}, s.bold, s.italic, s.underline, s.halfPoints, color});
+        runs.back().color != color || runs.back().font != family) {
+      runs.push_back({{}, s.bold, s.italic, s.underline, s.halfPoints, color, family});
     }
     runs.back().text.push_back(ch);
   }
@@ -264,6 +377,22 @@ private:
   std::vector<GroupState> stack_{GroupState{}};
   std::size_t flattened_ = 0;
   int pendingSkip_ = 0;
+  struct FontEntry {
+    int codePage = 0; // 0: the document's
+    std::string name; // in the document's code page, as written
+    mutable std::string utf8;
+    const std::string& family() const {
+      if (utf8.empty() && !name.empty()) {
+        std::string trimmed = name;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        utf8 = cp::cp1252ToUtf8(trimmed);
+      }
+      return utf8;
+    }
+  };
+  std::map<int, FontEntry> fonts_;
+  int tableFont_ = -1;  // the font table entry being read
+  int codePage_ = 1252; // \ansicpgN
   std::vector<std::optional<std::uint32_t>> colors_;
   std::uint32_t pendingColor_ = 0;
   bool colorDefined_ = false;

@@ -160,7 +160,6 @@ bool decodeUtf8(std::string_view s, std::u16string& out) {
   return bad;
 }
 
-
 bool startsWith(const std::string& d, std::string_view mark) {
   return d.size() >= mark.size() && std::string_view(d).substr(0, mark.size()) == mark;
 }

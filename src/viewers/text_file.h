@@ -38,8 +38,9 @@ std::optional<TextContent> readTextFile(const std::string& path, std::uint64_t l
 std::optional<TextContent> readUtf8Lines(const std::string& path, std::uint64_t limit);
 
 // Encodes text of the view ('\n' between lines) for the file: in `encoding` (UTF-16 and
-// Utf8Bom with their byte-order mark) with `lineEnd` between lines. Returns nullopt when a character has no form
-// in the encoding (Windows-1252 only); *badIndex then receives its index in `text`.
+// Utf8Bom with their byte-order mark) with `lineEnd` between lines. Returns nullopt when a
+// character has no form in the encoding (Windows-1252 only); *badIndex then receives its index in
+// `text`.
 std::optional<std::string> encodeText(std::u16string_view text, TextEncoding encoding,
                                       LineEnd lineEnd, std::size_t* badIndex = nullptr);
 

@@ -135,6 +135,7 @@ TextSlot::TextSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(hos
           [this] { selectionChanged(); });
   connect(richeditPlain, &QPlainTextEdit::selectionChanged, this, [this] { selectionChanged(); });
   connect(richeditRich, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
+  connect(richeditRich, &QTextEdit::selectionChanged, this, [this] { host_.commandsChanged(); });
   for (auto signal : {&QPlainTextEdit::selectionChanged, &QPlainTextEdit::textChanged})
     connect(richeditPlain, signal, this, [this] { host_.commandsChanged(); });
   connect(richeditPlain, &QPlainTextEdit::undoAvailable, this, [this] { host_.commandsChanged(); });
@@ -195,7 +196,8 @@ bool TextSlot::enabled(SlotCommand command) const {
   case SlotCommand::Paste:
     return plain && editable;
   case SlotCommand::Copy:
-    return (plain || shown_ == Shown::PeReport) && selection;
+    return ((plain || shown_ == Shown::PeReport) && selection) ||
+           (shown_ == Shown::Rich && richeditRich->textCursor().hasSelection());
   case SlotCommand::Save:
     return plain && whole_ && pendingText_.isEmpty() && richeditPlain->document()->isModified();
   case SlotCommand::SaveAs:
@@ -222,6 +224,7 @@ void TextSlot::run(SlotCommand command) {
     break;
   case SlotCommand::Copy:
     if (plain || shown_ == Shown::PeReport) richeditPlain->copy();
+    if (shown_ == Shown::Rich) richeditRich->copy();
     break;
   case SlotCommand::Delete:
     if (plain && !richeditPlain->isReadOnly()) richeditPlain->textCursor().removeSelectedText();
@@ -361,7 +364,10 @@ void TextSlot::showRichText(const QString& path) {
     if (p) cursor.insertBlock();
     for (const RtfRun& run : doc.paragraphs[p].runs) {
       QTextCharFormat f;
-      f.setFontFamilies(base.families());
+      // The document's font where it names one, else the view's.
+      f.setFontFamilies(run.font.empty()
+                            ? base.families()
+                            : QStringList{QString::fromStdString(run.font)} + base.families());
       f.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
       f.setFontItalic(run.italic);
       f.setFontUnderline(run.underline);
@@ -371,11 +377,16 @@ void TextSlot::showRichText(const QString& path) {
     }
   }
   richeditRich->moveCursor(QTextCursor::Start);
+  // Rich text cannot be written back: the view is read-only, with find, copy and select all.
+  richeditRich->setReadOnly(true);
+  richeditRich->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   file_ = path;
   savedAs_ = false;
   rememberDiskState();
   host_.showFileStatus(path);
-  cameToFront(Shown::Rich, ViewerKind::RichText, {});
+  cameToFront(Shown::Rich, ViewerKind::RichText,
+              {SlotCommand::Find, SlotCommand::FindAgain, SlotCommand::SelectAll});
+  selectionChanged();
 }
 
 void TextSlot::showPeReport(const QString& path) {
@@ -432,6 +443,11 @@ void TextSlot::setWrap(bool wrap) {
 void TextSlot::chooseFont() {
   QFont chosen;
   if (!dialogs::chooseFont(host_.dialogParent(), LastChosenFont, &chosen)) return;
+  setChosenFont(chosen);
+  emit fontChosen(chosen);
+}
+
+void TextSlot::setChosenFont(const QFont& chosen) {
   LastChosenFont = chosen;
   richeditPlain->setFont(chosen);
   richeditRich->setFont(chosen);
@@ -449,24 +465,42 @@ void TextSlot::find() {
 }
 
 void TextSlot::findNext() {
-  const QTextCursor sel = richeditPlain->textCursor();
+  // In the view in front: the plain text (also the PE report) or the rich text.
+  const bool rich = richedit->currentWidget() == richeditRich;
+  QTextCursor sel = rich ? richeditRich->textCursor() : richeditPlain->textCursor();
   const int start = sel.hasSelection() ? sel.selectionEnd() : sel.position();
-  const int found = richeditPlain->toPlainText().indexOf(FindText, start, Qt::CaseSensitive);
+  const QString all = rich ? richeditRich->toPlainText() : richeditPlain->toPlainText();
+  const int found = all.indexOf(FindText, start, Qt::CaseSensitive);
   FindDialog1->hide();
   if (found < 0 || FindText.isEmpty()) {
     dialogs::information(host_.dialogParent(), QStringLiteral("Find"), QStringLiteral("No found!"));
     return;
   }
-  richeditPlain->setFocus();
-  QTextCursor c(richeditPlain->document());
+  QTextCursor c(rich ? richeditRich->document() : richeditPlain->document());
   c.setPosition(found);
   c.setPosition(found + static_cast<int>(FindText.size()), QTextCursor::KeepAnchor);
-  richeditPlain->setTextCursor(c);
-  richeditPlain->ensureCursorVisible();
+  if (rich) {
+    richeditRich->setFocus();
+    richeditRich->setTextCursor(c);
+    richeditRich->ensureCursorVisible();
+  } else {
+    richeditPlain->setFocus();
+    richeditPlain->setTextCursor(c);
+    richeditPlain->ensureCursorVisible();
+  }
 }
 
 void TextSlot::selectionChanged() {
-  if (richedit->currentWidget() != richeditPlain || !host_.inPane(richedit)) return;
+  if (!host_.inPane(richedit)) return;
+  if (richedit->currentWidget() == richeditRich) {
+    // Rich text: the paragraph and the place in it.
+    const QTextCursor c = richeditRich->textCursor();
+    QTextCursor start(richeditRich->document());
+    start.setPosition(c.selectionStart());
+    host_.setStatusPanel(4, QStringLiteral("ROW:") + QString::number(start.blockNumber()));
+    host_.setStatusPanel(5, QStringLiteral("COL:") + QString::number(start.positionInBlock()));
+    return;
+  }
   const auto [row, col] =
       displayedRowCol(richeditPlain, richeditPlain->textCursor().selectionStart());
   host_.setStatusPanel(4, QStringLiteral("ROW:") + QString::number(row));
@@ -510,8 +544,8 @@ void TextSlot::fileChangedOnDisk(const QString& path) {
   if (now == stamp_) return; // our own save, or nothing that shows
   // An unmodified plain view in front shows the file as it is now; a modified one keeps the
   // user's text and warns at Save.
-  if (shown_ == Shown::Plain && host_.inPane(richedit) && !richeditPlain->document()->isModified() &&
-      pendingText_.isEmpty() && now) {
+  if (shown_ == Shown::Plain && host_.inPane(richedit) &&
+      !richeditPlain->document()->isModified() && pendingText_.isEmpty() && now) {
     host_.guard([this] { showText(file_, utf8_); });
     return;
   }

@@ -30,6 +30,12 @@ public:
   bool enabled(SlotCommand command) const override;
   void run(SlotCommand command) override;
   bool isModified() const override;
+
+signals:
+  // The user chose a font in the font dialog.
+  void fontChosen(const QFont& font);
+
+public:
   QString modifiedFile() const override { return file_; }
   bool saveModified() override;
   void discardModified() override;
@@ -40,6 +46,9 @@ public:
   // Throws when the file cannot be read.
   void showRichText(const QString& path);
   void showPeReport(const QString& path);
+
+  // The font of the text views and the one the font dialog starts from.
+  void setChosenFont(const QFont& font);
 
   void find();
   void findNext();
@@ -84,10 +93,10 @@ private:
   LineEnd lineEnd_ = LineEnd::Lf;
   bool whole_ = true; // false: read-only, "&Save" not offered
   quint64 generation_ = 0;
-  QString file_;  // the file the view shows
+  QString file_; // the file the view shows
   bool utf8_ = false;
   qreal defaultTabStop_ = 80;
-  bool savedAs_ = false; // the status bar still shows the file before Save As
+  bool savedAs_ = false;           // the status bar still shows the file before Save As
   std::optional<FileStamp> stamp_; // the file as read or saved
   QFileSystemWatcher* watcher_ = nullptr;
   QString pendingText_; // the part of the text not yet in the view

@@ -33,6 +33,8 @@ protected:
     MainWindowTest::SetUp();
     dialogs::Overrides o;
     o.information = [this](const QString& c, const QString& t) { infos << c + "|" + t; };
+    // Leaving typed edits asks first; these tests drop them.
+    o.askYesNoCancel = [](const QString&, const QString&) { return dialogs::Answer::No; };
     dialogs::setOverrides(o);
     writeConfig("INMode=0\r\nOUTMode=0\r\n");
     w = &start();

@@ -79,3 +79,19 @@ TEST_F(FolderBrowserTest, ListKeysAndHeaderClicksAreRequestsForTheOwner) {
 }
 
 } // namespace
+
+TEST_F(FolderBrowserTest, TheTreeScrollsToTheFolderOnceItsRowsAreRead) {
+  // Many folders above the target, so that it lies far below the top of a small tree.
+  for (int i = 0; i < 60; ++i)
+    QDir().mkpath(root + QStringLiteral("/a%1").arg(i, 2, 10, QChar('0')));
+  QDir().mkpath(root + "/z/deep");
+  host.resize(300, 200);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  browser.setPath(root + "/z/deep");
+  const auto visible = [&] {
+    const QRect r = browser.tree->visualRect(browser.tree->currentIndex());
+    return r.isValid() && browser.tree->viewport()->rect().contains(r.center());
+  };
+  EXPECT_TRUE(QTest::qWaitFor(visible, 10000));
+}

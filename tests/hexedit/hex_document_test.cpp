@@ -67,6 +67,24 @@ TEST(HexDocumentSave, OldContentGoesToTheBackupOnlyWhenChanged) {
   EXPECT_EQ(readFile(path + ".bak"), "ABxDEF");
 }
 
+TEST(HexDocumentSave, AReadOnlyFileIsRefusedAndStaysModified) {
+  TempDir dir;
+  const auto path = dir.write("ro.bin", "ABCD");
+  chmod(path.c_str(), 0444);
+  HexDocument doc;
+  doc.load(path);
+  overwriteByte(doc, 0, 'z');
+  EXPECT_THROW(doc.save(), HexFileError);
+  EXPECT_TRUE(doc.isModified());
+  EXPECT_EQ(readFile(path), "ABCD");
+  EXPECT_FALSE(fs::exists(path + ".bak"));
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+  // Save As to a new name works and that file is the document's from then on.
+  doc.saveAs(dir.file("rw.bin"));
+  EXPECT_EQ(readFile(dir.file("rw.bin")), "zBCD");
+  EXPECT_FALSE(doc.isModified());
+}
+
 TEST(HexDocumentSave, BackupThatCannotBeMadeWritesNothingAndNamesTheBackup) {
   TempDir dir;
   const auto path = dir.write("data.bin", "ABCDEF");

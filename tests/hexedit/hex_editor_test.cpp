@@ -141,10 +141,28 @@ TEST_F(HexEditorTest, TypingARunOfHexDigitsWritesWholeBytes) {
     int undos;         // then this many undos
     std::string undone;
   } cases[] = {
-      {false, "abcdef", "01\xAB\xCD\xEF" "56789ABCDEF", 1, "01\xAB\xCD" "456789ABCDEF"},
-      {false, "abc", "01\xAB\xC3" "456789ABCDEF", 1, "01\xAB" "3456789ABCDEF"},
-      {true, "abcd", "01\xAB\xCD" "23456789ABCDEF", 1, "01\xAB" "23456789ABCDEF"},
-      {true, "abcd", "01\xAB\xCD" "23456789ABCDEF", 2, "0123456789ABCDEF"},
+      {false, "abcdef",
+       "01\xAB\xCD\xEF"
+       "56789ABCDEF",
+       1,
+       "01\xAB\xCD"
+       "456789ABCDEF"},
+      {false, "abc",
+       "01\xAB\xC3"
+       "456789ABCDEF",
+       1,
+       "01\xAB"
+       "3456789ABCDEF"},
+      {true, "abcd",
+       "01\xAB\xCD"
+       "23456789ABCDEF",
+       1,
+       "01\xAB"
+       "23456789ABCDEF"},
+      {true, "abcd",
+       "01\xAB\xCD"
+       "23456789ABCDEF",
+       2, "0123456789ABCDEF"},
   };
   for (const Case& c : cases) {
     load("run.bin", "0123456789ABCDEF");

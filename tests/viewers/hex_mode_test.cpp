@@ -107,11 +107,15 @@ TEST_F(HexModeTest, CtrlSSavesAfterGoToOffsetWhateverHasTheFocus) {
   QApplication::processEvents(); // as the event loop would, before the next key
   QTest::keyClicks(hex, "ab");
   QTest::keyClick(hex, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(test::readFile(path.toStdString()), "01\xAB" "3456789ABCDEF");
+  EXPECT_EQ(test::readFile(path.toStdString()),
+            "01\xAB"
+            "3456789ABCDEF");
   EXPECT_EQ(test::readFile((path + ".bak").toStdString()), "0123456789ABCDEF");
   // With the focus elsewhere in the window, Save still acts on the hex view in front.
   QTest::keyClicks(hex, "cd");
   w->Browser->tree->setFocus();
   QTest::keyClick(w->Browser->tree, Qt::Key_S, Qt::ControlModifier);
-  EXPECT_EQ(test::readFile(path.toStdString()), "01\xAB\xCD" "456789ABCDEF");
+  EXPECT_EQ(test::readFile(path.toStdString()),
+            "01\xAB\xCD"
+            "456789ABCDEF");
 }

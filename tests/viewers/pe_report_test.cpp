@@ -220,7 +220,8 @@ namespace {
 
 // A PE32 file of our own making: `sections` (VirtualAddress, SizeOfRawData, PointerToRawData)
 // and the import directory's RVA; the caller fills the bytes the sections point at.
-std::string syntheticPe(std::size_t size, std::initializer_list<std::array<std::uint32_t, 3>> sections,
+std::string syntheticPe(std::size_t size,
+                        std::initializer_list<std::array<std::uint32_t, 3>> sections,
                         std::uint32_t importRva) {
   std::string b(size, '\0');
   b[0] = 'M';
@@ -250,9 +251,9 @@ TEST(PeReport, FirstSectionInTableOrderMapsAnRvaWhereSectionsOverlap) {
   // and section 2 the same again from 0x200. The DLL name's RVA decides which bytes are read.
   for (const auto& [nameRva, expected] :
        {std::pair<std::uint32_t, std::string>{0x1010, "first"}, {0x1110, "second"}}) {
-    std::string b = syntheticPe(0x2000, {{0x1000, 0x100, 0x400}, {0x1000, 0x1000, 0x800},
-                                         {0x1000, 0x1000, 0x200}},
-                                0x1F00); // descriptors at 0x1F00 -> file 0x1700 (section 1)
+    std::string b = syntheticPe(
+        0x2000, {{0x1000, 0x100, 0x400}, {0x1000, 0x1000, 0x800}, {0x1000, 0x1000, 0x200}},
+        0x1F00); // descriptors at 0x1F00 -> file 0x1700 (section 1)
     b.replace(0x410, 5, "first");
     b.replace(0x910, 6, "second");
     b.replace(0x310, 5, "third");
@@ -260,8 +261,9 @@ TEST(PeReport, FirstSectionInTableOrderMapsAnRvaWhereSectionsOverlap) {
     put32(b, 0x1700 + 16, 0x1000); // FirstThunk
     const auto r = reportOf(b);
     ASSERT_TRUE(hasLine(r, "Import Table"));
-    const auto names = std::find(r.begin(), r.end(),
-                                 "DllName     \tFirstThunk\tTimeStamp\tForwardChin\tName    \tFirstThunk");
+    const auto names =
+        std::find(r.begin(), r.end(),
+                  "DllName     \tFirstThunk\tTimeStamp\tForwardChin\tName    \tFirstThunk");
     ASSERT_NE(names, r.end());
     EXPECT_TRUE((names + 1)->starts_with(expected + "\t")) << *(names + 1);
   }
@@ -274,8 +276,8 @@ TEST(PeReport, CraftedTablesCannotMakeTheReportExplode) {
   const std::uint32_t descRva = 0x1000, thunkRva = descRva + 20 * (kDescriptors + 1),
                       nameRva = thunkRva + 4 * (kThunks + 1);
   const std::size_t size = 0x400 + (nameRva - 0x1000) + 2 + kNameLength + 1;
-  std::string b = syntheticPe(size, {{0x1000, static_cast<std::uint32_t>(size - 0x400), 0x400}},
-                              descRva);
+  std::string b =
+      syntheticPe(size, {{0x1000, static_cast<std::uint32_t>(size - 0x400), 0x400}}, descRva);
   const auto off = [](std::uint32_t rva) { return rva - 0x1000 + 0x400; };
   for (std::uint32_t d = 0; d < kDescriptors; ++d) {
     put32(b, off(descRva + 20 * d), thunkRva);

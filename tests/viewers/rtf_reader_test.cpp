@@ -94,3 +94,30 @@ TEST(RtfReader, ReadsWhatLibreOfficeWrites) {
     EXPECT_TRUE(seen) << utf16ToUtf8(w.run);
   }
 }
+
+TEST(RtfReader, CodePagesFontsAndTables) {
+  struct Case {
+    const char* rtf;
+    const char* text; // UTF-8
+  } cases[] = {
+      // The document's code page, then a font's character set over it.
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "\xD0\x9F\xD1\x80\xD0\xB8"},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1\\fcharset204 Arial;}}\\f0 caf\\'e9 \\f1 \\'cf}",
+       "caf\xC3\xA9 \xD0\x9F"},
+      {"{\\rtf1\\ansi\\ansicpg1253 \\'e1}", "\xCE\xB1"},
+      // Cells are separated by a tab, rows end a line.
+      {"{\\rtf1 \\trowd a\\cell b\\cell\\row \\trowd c\\cell d\\cell\\row}", "a\tb\t\nc\td\t\n"},
+  };
+  for (const Case& c : cases) {
+    const auto doc = parseRtf(c.rtf);
+    EXPECT_EQ(utf16ToUtf8(doc.plainText()), c.text) << c.rtf;
+  }
+  const auto doc = parseRtf(
+      "{\\rtf1{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1 Courier New;}}"
+      "\\f0\\fs28 big\\f1\\fs20 small}");
+  ASSERT_EQ(doc.paragraphs.size(), 1u);
+  ASSERT_EQ(doc.paragraphs[0].runs.size(), 2u);
+  EXPECT_EQ(doc.paragraphs[0].runs[0].font, "Helvetica");
+  EXPECT_EQ(doc.paragraphs[0].runs[0].halfPoints, 28);
+  EXPECT_EQ(doc.paragraphs[0].runs[1].font, "Courier New");
+}

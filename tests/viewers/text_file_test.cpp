@@ -21,8 +21,7 @@ TEST(ReadTextFile, DecodesAsTheViewDoes) {
                    "a\0b\0c\0",
                    8),
        "abc", true, TextEncoding::Utf16Le, LineEnd::Lf},
-      {std::string("abc\0def", 7), "abc", false, TextEncoding::Utf8,
-       LineEnd::Lf}, // fourth byte 0
+      {std::string("abc\0def", 7), "abc", false, TextEncoding::Utf8, LineEnd::Lf}, // fourth byte 0
       {std::string("\xFF\xFE"
                    "a\0\0\0b\0",
                    8),
@@ -48,10 +47,13 @@ TEST(ReadTextFile, DecodesAsTheViewDoes) {
       {"\xFF", "\xC3\xBF", true, TextEncoding::Cp1252, LineEnd::Lf}, // one byte of a mark
       // Valid UTF-8 is read as UTF-8 (a Linux desktop writes it), with or without its mark.
       {"caf\xC3\xA9", "caf\xC3\xA9", true, TextEncoding::Utf8, LineEnd::Lf},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "caf\xC3\xA9\n", true, TextEncoding::Utf8Bom,
-       LineEnd::CrLf},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\n",
+       "caf\xC3\xA9\n", true, TextEncoding::Utf8Bom, LineEnd::CrLf},
       // After the mark of UTF-8 a byte that is not UTF-8 stays a replacement character.
-      {"\xEF\xBB\xBF" "ab\xE9", "ab\xEF\xBF\xBD", false, TextEncoding::Utf8Bom, LineEnd::Lf},
+      {"\xEF\xBB\xBF"
+       "ab\xE9",
+       "ab\xEF\xBF\xBD", false, TextEncoding::Utf8Bom, LineEnd::Lf},
       {std::string("\xFE\xFF"
                    "\0a\0b\x04\x1F",
                    8),
@@ -72,10 +74,16 @@ TEST(ReadTextFile, DecodesAsTheViewDoes) {
 TEST(ReadTextFile, TellsWhereAZeroByteEndsTheText) {
   test::TempDir dir;
   EXPECT_EQ(readTextFile(dir.write("z.txt", std::string("abc\0def", 7)), kNoLimit)->zeroAt, 3u);
-  EXPECT_EQ(readTextFile(dir.write("u.txt", std::string("\xFF\xFE" "a\0\0\0", 6)), kNoLimit)
+  EXPECT_EQ(readTextFile(dir.write("u.txt", std::string("\xFF\xFE"
+                                                        "a\0\0\0",
+                                                        6)),
+                         kNoLimit)
                 ->zeroAt,
             4u);
-  EXPECT_EQ(readTextFile(dir.write("b.txt", std::string("\xEF\xBB\xBF" "ab\0", 6)), kNoLimit)
+  EXPECT_EQ(readTextFile(dir.write("b.txt", std::string("\xEF\xBB\xBF"
+                                                        "ab\0",
+                                                        6)),
+                         kNoLimit)
                 ->zeroAt,
             5u);
   EXPECT_FALSE(readTextFile(dir.write("n.txt", "abc"), kNoLimit)->zeroAt);
@@ -99,8 +107,14 @@ TEST(ReadUtf8Lines, EveryLineEndsWithLfAndBadBytesBecomeReplacementCharacters) {
       {"a\r\nb\rc", "a\nb\nc\n", true},
       {"\xEF\xBB\xBFx\n", "x\n", true}, // the mark is not text
       // A UTF-16 mark wins over the toggle.
-      {std::string("\xFF\xFE" "a\0\r\0b\0", 8), "a\nb\n", true},
-      {std::string("\xFE\xFF" "\0a\0\n\0c", 8), "a\nc\n", true},
+      {std::string("\xFF\xFE"
+                   "a\0\r\0b\0",
+                   8),
+       "a\nb\n", true},
+      {std::string("\xFE\xFF"
+                   "\0a\0\n\0c",
+                   8),
+       "a\nc\n", true},
       {"ok\xC3(", "ok\xEF\xBF\xBD(\n", false},
       {"\xE2\x82", "\xEF\xBF\xBD\n", false}, // cut sequence: one U+FFFD
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80\n", true},
@@ -129,8 +143,11 @@ TEST(EncodeText, WritesBackInTheFilesEncodingAndLineEnds) {
 TEST(EncodeText, ReadThenWriteGivesTheSameBytes) {
   test::TempDir dir;
   for (const std::string& bytes : {std::string("x\r\ny\r\n\x80\x81\xFF"),
-                                   std::string("\xEF\xBB\xBF" "caf\xC3\xA9\r\n"),
-                                   std::string("\xFE\xFF" "\0a\0\n", 6),
+                                   std::string("\xEF\xBB\xBF"
+                                               "caf\xC3\xA9\r\n"),
+                                   std::string("\xFE\xFF"
+                                               "\0a\0\n",
+                                               6),
                                    std::string("caf\xC3\xA9\n\xE2\x82\xAC"),
                                    std::string("\xFF\xFE"
                                                "a\0\n\0",

@@ -121,8 +121,32 @@ TEST_F(TextViewTest, RichTextShowsFormattedWithoutTextCommands) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   c.setPosition(12);
   EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
-  for (const char* name : {"Find1", "Copy1", "Save1", "UTF81"})
+  // Read-only rich text: find, copy of a selection and select all, never save.
+  EXPECT_TRUE(text().richeditRich->isReadOnly());
+  for (const char* name : {"Copy1", "Save1", "SaveAs1", "Paste1", "UTF81"})
     EXPECT_FALSE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  for (const char* name : {"Find1", "FindAgain1", "SelectAll1"})
+    EXPECT_TRUE(w->findChild<QAction*>(name)->isEnabled()) << name;
+  w->findChild<QAction*>("SelectAll1")->trigger();
+  EXPECT_TRUE(w->findChild<QAction*>("Copy1")->isEnabled());
+  text().FindDialog1->findChild<QLineEdit*>("FindEdit")->setText("Two");
+  QTextCursor start(text().richeditRich->document());
+  text().richeditRich->setTextCursor(start);
+  w->findChild<QAction*>("FindAgain1")->trigger();
+  EXPECT_EQ(text().richeditRich->textCursor().selectedText(), "Two");
+  EXPECT_EQ(w->StatusBar1->panelText(4), "ROW:1");
+  EXPECT_EQ(w->StatusBar1->panelText(5), "COL:0");
+}
+
+TEST_F(TextViewTest, RichTextInACyrillicCodePageWithATable) {
+  show("ru.rtf",
+       "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+       "\\'cf\\'f0\\'e8\\par\\trowd a\\cell b\\cell\\row}");
+  EXPECT_EQ(text().richeditRich->toPlainText(),
+            QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\na\tb\t\n"));
+  QTextCursor c(text().richeditRich->document());
+  c.setPosition(1);
+  EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "Arial");
 }
 
 TEST_F(TextViewTest, TheSameEntrySelectedAgainIsNotShownAgain) {
@@ -318,7 +342,7 @@ TEST_F(TextViewTest, ALongTextStopsArrivingWhenAnotherViewerComesInFront) {
 
 TEST_F(TextViewTest, StatusDateShowsTheDateAloneAtMidnightAndTheTimeAloneForNoFile) {
   const QString midnight = makeFile("midnight.txt", "m");
-  test::runCommand(("touch -d '2024-03-15 00:00:00' '" + midnight + "'").toStdString());
+  test::runCommand(("touch -d '2024-03-15 00:00:00.250' '" + midnight + "'").toStdString());
   const QString afternoon = makeFile("afternoon.txt", "a");
   test::runCommand(("touch -d '2024-03-15 14:30:05' '" + afternoon + "'").toStdString());
   const QLocale locale;
@@ -370,15 +394,16 @@ TEST_F(TextViewTest, EditsAreMarkedAndAskedForBeforeTheyAreLeft) {
 
 TEST_F(TextViewTest, AReadOnlyFileIsNotSavedAndStaysModified) {
   const QString path = show("ro.txt", "fixed");
-  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  QFile::setPermissions(path,
+                        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
   type("!");
   w->findChild<QAction*>("Save1")->trigger();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains(path)) << errors[0].toStdString();
   EXPECT_EQ(bytesOf(path), "fixed");
   EXPECT_TRUE(w->findChild<QAction*>("Save1")->isEnabled());
-  EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup |
-                                              QFileDevice::WriteOther),
+  EXPECT_EQ(QFileInfo(path).permissions() &
+                (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
             0);
   saveAsTarget = work() + "/rw.txt";
   text().richeditPlain->setFocus();
@@ -419,7 +444,9 @@ TEST_F(TextViewTest, Utf8FilesShowTheirCharactersAndSaveUnchanged) {
   w->findChild<QAction*>("Save1")->trigger();
   EXPECT_EQ(bytesOf(path), "caf\xC3\xA9\n!");
   // A UTF-16 file with the toggle on is still read by its mark.
-  show("wide.txt", QByteArray("\xFF\xFE" "a\0b\0c\0", 8));
+  show("wide.txt", QByteArray("\xFF\xFE"
+                              "a\0b\0c\0",
+                              8));
   QTest::mouseClick(w->utf8, Qt::LeftButton);
   EXPECT_EQ(viewText(), "abc\n");
 }
@@ -490,4 +517,21 @@ TEST_F(TextViewTest, CtrlEndReachesTheEndOfAReadOnlyText) {
   text().richeditPlain->setFocus();
   QTest::keyClick(text().richeditPlain, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(text().richeditPlain->textCursor().position(), 17);
+}
+
+TEST_F(TextViewTest, TheChosenFontIsKeptAcrossRuns) {
+  dialogs::Overrides o;
+  o.chooseFont = [](const QFont&, QFont* chosen) {
+    *chosen = QFont(QStringLiteral("DejaVu Serif"), 15);
+    return true;
+  };
+  dialogs::setOverrides(o);
+  show("f.txt", "text");
+  w->findChild<QAction*>("Font1")->trigger();
+  EXPECT_EQ(text().richeditPlain->font().pointSize(), 15);
+  window.reset();
+  w = &start();
+  EXPECT_EQ(w->textSlot->LastChosenFont.pointSize(), 15);
+  EXPECT_EQ(w->textSlot->LastChosenFont.family(), "DejaVu Serif");
+  EXPECT_EQ(w->textSlot->richeditPlain->font().pointSize(), 15);
 }

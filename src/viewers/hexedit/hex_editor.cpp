@@ -448,7 +448,7 @@ void THexEditor::wheelEvent(QWheelEvent* e) {
 // ---- editing
 
 void THexEditor::afterEdit(qint64 newCursor) {
-  measure(); // the offset column widens when the data pass 4 GiB
+  measure();          // the offset column widens when the data pass 4 GiB
   lowNibble_ = false; // every edit, undo and redo starts the next byte at its high digit
   cursor_ = anchor_ = std::clamp<qint64>(newCursor, 0, dataSize());
   setTopRow(topRow_);
