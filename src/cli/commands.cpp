@@ -30,7 +30,8 @@ std::span<const Command> commands() {
       {"detect", "FILE", "archive type, first header position and ZIP layout flags", runDetect},
       {"list", "FILE", "the archive's members, one TAB-separated line each", runList},
       {"extract",
-       "[--password P]... [--flat] [--skip-existing] [--date file|sys|max] FILE DESTDIR [MASK...]",
+       "[--password P]... [--flat] [--skip-existing] [--date file|sys|max] [--untar] FILE DESTDIR "
+       "[MASK...]",
        "extracts the members (all, or those the masks name) into DESTDIR", runExtract},
       {"text", "[--utf8] FILE", "the text the text view shows for FILE, in UTF-8", runText},
       {"hexdump", "SRC DST",

@@ -96,7 +96,9 @@ TEST(WavHeader, WalkOverHandMadeLayouts) {
     SCOPED_TRACE(c.what);
     WavFormat f;
     EXPECT_EQ(walk(c.bytes, f), c.status);
-    if (c.status == WavStatus::Ok) EXPECT_EQ(f.dataSize, c.dataSize);
+    if (c.status == WavStatus::Ok) {
+      EXPECT_EQ(f.dataSize, c.dataSize);
+    }
   }
 }
 
