@@ -36,21 +36,11 @@ std::string playlistFilePath(const std::string& folder, std::int32_t number) {
 }
 
 std::vector<std::string> readPlaylistLines(const std::string& file) {
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0 && errno == ENOENT) return {};
-  auto lines = readTextLines(file);
-  if (!lines) {
-    const int err = errno;
-    throw std::runtime_error("Cannot open file \"" + file + "\". " + std::strerror(err));
-  }
-  return std::move(*lines);
+  return readDataFileLines(file);
 }
 
 void writePlaylistLines(const std::string& file, const std::vector<std::string>& lines) {
-  const auto folder = std::filesystem::path(file).parent_path();
-  std::error_code ignored; // a folder that cannot be made shows up as the write's own error
-  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-  writeTextLines(file, lines);
+  writeDataFileLines(file, lines);
 }
 
 bool parsePlaylistNumber(std::string_view text, std::int32_t* number) {

@@ -3,6 +3,12 @@
 #include "codepage.h"
 #include "safe_file.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+
 namespace quintex {
 
 std::vector<std::string> splitTextLines(std::string_view text) {
@@ -31,6 +37,24 @@ void writeTextLines(const std::string& path, const std::vector<std::string>& lin
     text += "\r\n";
   }
   writeFileSafely(path, text);
+}
+
+std::vector<std::string> readDataFileLines(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+  auto lines = readTextLines(path);
+  if (!lines) {
+    const int err = errno;
+    throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(err));
+  }
+  return std::move(*lines);
+}
+
+void writeDataFileLines(const std::string& path, const std::vector<std::string>& lines) {
+  const auto folder = std::filesystem::path(path).parent_path();
+  std::error_code ignored; // a folder that cannot be made shows up as the write's own error
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  writeTextLines(path, lines);
 }
 
 } // namespace quintex
