@@ -55,8 +55,8 @@ protected:
     return path;
   }
   QString fixture(const QString& name) {
-    return makeFile(name, QByteArray::fromStdString(test::readFile(
-                              test::fixturePath("gif/" + name.toStdString()))));
+    return makeFile(name, QByteArray::fromStdString(
+                              test::readFile(test::fixturePath("gif/" + name.toStdString()))));
   }
   void open(const QString& path) {
     w->guard([&] { w->OpenFile(path); });
