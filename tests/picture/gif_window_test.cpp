@@ -84,12 +84,10 @@ protected:
     ASSERT_EQ(p->FrameIndex(), expectFrame);
   }
   // loop0.gif: 4 × 4, frames red, green, blue, 120 ms each, looping.
-  QString openAnimation() {
-    const QString path = fixture("loop0.gif");
-    open(path);
+  void openAnimation() {
+    open(fixture("loop0.gif"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     EXPECT_TRUE(gif().Animated());
-    return path;
   }
 
   TForm1* w = nullptr;
@@ -142,7 +140,7 @@ TEST_F(GifWindowTest, UnpaintedPixelsLeaveTheBlackBox) {
 }
 
 TEST_F(GifWindowTest, ReadErrorGoesToTheErrorBoxAndKeepsThePicture) {
-  const QString good = openAnimation();
+  openAnimation();
   struct Case {
     const char* name;
     const char* text;
@@ -160,7 +158,6 @@ TEST_F(GifWindowTest, ReadErrorGoesToTheErrorBoxAndKeepsThePicture) {
     EXPECT_TRUE(gif().Animated());
     EXPECT_EQ(panel(4), "4x4");
   }
-  (void)good;
 }
 
 TEST_F(GifWindowTest, AnimationAdvancesWithTheClockAndKeepsRunningThroughZoomAndFit) {
@@ -194,7 +191,7 @@ TEST_F(GifWindowTest, AnimationAdvancesWithTheClockAndKeepsRunningThroughZoomAnd
 }
 
 TEST_F(GifWindowTest, NotSeenPausesAndGoesOnWhereItWas) {
-  const QString path = openAnimation();
+  openAnimation();
   TGIFPainter* p = gif().Painter();
   advance(120, 1);
 
@@ -220,7 +217,6 @@ TEST_F(GifWindowTest, NotSeenPausesAndGoesOnWhereItWas) {
   w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
   QCoreApplication::processEvents();
   EXPECT_TRUE(p->Clock().paused());
-  (void)path;
 }
 
 TEST_F(GifWindowTest, NextPictureOrWindowCloseStopsAndJoinsThePainter) {
