@@ -78,10 +78,11 @@ protected:
     while (!p->Clock().waiting() && t.elapsed() < 3000) QThread::msleep(1);
     p->Clock().advance(ms);
     t.restart();
-    while (p->FrameIndex() != expectFrame && t.elapsed() < 3000)
+    // The frame is composed before its hand-over is queued: wait for the window to draw it.
+    while ((p->FrameIndex() != expectFrame || img()->picture() != p->Frame()) && t.elapsed() < 3000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
     ASSERT_EQ(p->FrameIndex(), expectFrame);
+    ASSERT_EQ(img()->picture(), p->Frame());
   }
   // loop0.gif: 4 × 4, frames red, green, blue, 120 ms each, looping.
   void openAnimation() {
