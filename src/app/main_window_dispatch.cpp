@@ -81,13 +81,7 @@ void TForm1::ShowByExtension() {
     ShowPeReport();
     return;
   case ViewerEntry::Picture:
-    // GIF stays on the text view until its reader comes.
-    if (d.pictureKind != 1) {
-      ShowPicture(d.pictureKind);
-      return;
-    }
-    LastEntry = QStringLiteral("ShowAsText");
-    ShowAsText();
+    ShowPicture(d.pictureKind);
     return;
   case ViewerEntry::Media:
     PlayMedia(QString::fromStdString(lowerExtension(QFile::encodeName(CurrentFile).toStdString())));

@@ -5,6 +5,7 @@
 #include "app/history_store.h"
 #include "app/splash.h"
 #include "app/window_animation.h"
+#include "picture/picture_slot.h"
 #include "platform/data_dir.h"
 #include "platform/error_guard.h"
 
@@ -124,6 +125,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore(); // a second close request while the animation plays
     return;
   }
+  // A GIF's painter thread ends with the window, before its graphic goes.
+  pictureSlot->closeDown();
   QMainWindow::closeEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "picture/picture_slot.h"
 
 #include "picture/bmp.h"
+#include "picture/gif/gif_playback_qt.h"
 #include "picture/jpeg_codec.h"
 #include "picture/picture_loader.h"
 #include "picture/picture_view.h"
@@ -12,6 +13,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QToolButton>
@@ -25,6 +27,12 @@ using picture::PictureImage;
 PictureSlot::PictureSlot(SlotHost& host, QObject* parent) : QObject(parent), host_(host) {
   sboximg = new picture::PictureBox;
   img = new PictureImage(sboximg);
+  gif_ = new picture::gif::GifPlayback(this);
+  // Each frame the painter hands over is drawn as it comes; unpainted pixels (alpha 0) leave
+  // the black box showing.
+  connect(gif_, &picture::gif::GifPlayback::Changed, this, [this] {
+    if (!gif_->Empty()) img->setPicture(gif_->Image());
+  });
   connect(sboximg, &picture::PictureBox::resized, this, [this] { boxResized(); });
   connect(img, &PictureImage::mousePressed, this,
           [this](QPoint p, Qt::MouseButton) { imgMouseDown(p); });
@@ -84,12 +92,31 @@ void PictureSlot::ShowPicture(const QString& path, int kind) {
   img->setStretch(false);
   img->setAutoSize(true);
   QString depth;
-  PictureKind = kind;
+
+  if (kind == 1) {
+    {
+      WaitCursor wait;
+      // A reading error throws from here with nothing changed; a success stops the previous
+      // animation first.
+      gif_->Load(path, gifClock ? gifClock() : nullptr);
+    }
+    PictureKind = kind;
+    // The turns, exports and wallpaper stay off for a GIF: nothing is held in their format.
+    dib_ = {};
+    const QSize screen = gif_->ScreenSize();
+    width = screen.width();
+    height = screen.height();
+    img->setPicture(gif_->Image());
+    showLoaded(path, kind, width, height, depth, false);
+    return;
+  }
 
   picture::LoadedPicture loaded = [&] {
     WaitCursor wait;
     return picture::LoadPicture(path, kind);
   }();
+  PictureKind = kind;
+  gif_->Clear();
   if (kind == 4 && loaded.pngResult != 0) {
     // The previous file's picture must not stay on show under this name, where saving and
     // the wallpaper would act on it.
@@ -101,27 +128,19 @@ void PictureSlot::ShowPicture(const QString& path, int kind) {
     depth = loaded.depthText;
     setHeld(std::move(loaded.dib));
   }
+  showLoaded(path, kind, width, height, depth, kind == 4 && loaded.pngResult != 0);
+}
+
+void PictureSlot::showLoaded(const QString& path, int kind, int width, int height,
+                             const QString& depth, bool failedPng) {
   PictureWidth = width;
   PictureHeight = height;
 
   // In front first: a box that was hidden still has its old size.
   host_.showInPane(sboximg);
   if (QWidget* pane = sboximg->parentWidget()) sboximg->setGeometry(pane->contentsRect());
-  const QSize box = sboximg->size();
-  if (c_.AutoBestfit1 && c_.AutoBestfit1->isChecked()) {
-    img->setAlign(PictureImage::Align::Client);
-    ZoomScale = picture::FitScale(box.width(), box.height(), width, height);
-    fitted_ = true;
-  } else {
-    ZoomScale = 1.0f;
-    fitted_ = false;
-    img->setAlign(PictureImage::Align::None);
-    const int left = (box.width() - width) / 2, top = (box.height() - height) / 2;
-    img->move(left, top);
-    if (left < 0 || top < 0) img->setCursor(Qt::PointingHandCursor);
-  }
+  layoutAtFitOrActualSize();
 
-  const bool failedPng = kind == 4 && loaded.pngResult != 0;
   for (QAction* a : {c_.More1, c_.Less1, c_.ActualSize1, c_.AutoBestfit1})
     if (a) a->setEnabled(true);
   for (QToolButton* b : {c_.zoomout, c_.zoomin})
@@ -138,6 +157,63 @@ void PictureSlot::ShowPicture(const QString& path, int kind) {
   host_.setStatusPanel(5, QString::number(picture::Percent(ZoomScale)) + "%");
   if (c_.setPanelTextOnly) c_.setPanelTextOnly(3, depth);
   host_.takeFront(*this, ViewerKind::Picture);
+  front_ = true;
+  // Minimising the window pauses an animation too.
+  if (QWidget* top = sboximg->window(); top != sboximg && top != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    top->installEventFilter(this);
+  }
+  updateShown();
+}
+
+void PictureSlot::layoutAtFitOrActualSize() {
+  const QSize box = sboximg->size();
+  const int width = PictureWidth, height = PictureHeight;
+  if (c_.AutoBestfit1 && c_.AutoBestfit1->isChecked()) {
+    img->setAlign(PictureImage::Align::Client);
+    ZoomScale = picture::FitScale(box.width(), box.height(), width, height);
+    fitted_ = true;
+  } else {
+    ZoomScale = 1.0f;
+    fitted_ = false;
+    img->setAlign(PictureImage::Align::None);
+    const int left = (box.width() - width) / 2, top = (box.height() - height) / 2;
+    img->move(left, top);
+    if (left < 0 || top < 0) img->setCursor(Qt::PointingHandCursor);
+  }
+}
+
+bool PictureSlot::relayoutGif() {
+  if (PictureKind != 1 || !front_ || gif_->Empty()) return false;
+  // Showing the file again would start the animation over: only the layout changes.
+  ZoomIndex = -1;
+  img->unsetCursor();
+  img->setStretch(false);
+  img->setAutoSize(true);
+  layoutAtFitOrActualSize();
+  host_.setStatusPanel(5, QString::number(picture::Percent(ZoomScale)) + "%");
+  return true;
+}
+
+void PictureSlot::leave() {
+  front_ = false;
+  updateShown();
+}
+
+void PictureSlot::closeDown() {
+  front_ = false;
+  gif_->Clear();
+}
+
+void PictureSlot::updateShown() {
+  const bool minimised = watchedWindow_ && watchedWindow_->isMinimized();
+  gif_->SetShown(front_ && !minimised);
+}
+
+bool PictureSlot::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) updateShown();
+  return QObject::eventFilter(watched, event);
 }
 
 void PictureSlot::boxResized() {
@@ -174,12 +250,14 @@ void PictureSlot::ZoomPicture(int direction) {
 void PictureSlot::AutoBestfit1Click() {
   c_.AutoBestfit1->setChecked(true);
   if (c_.ActualSize1) c_.ActualSize1->setChecked(false);
+  if (relayoutGif()) return;
   if (!host_.currentFile().isEmpty() && c_.reshow) c_.reshow();
 }
 
 void PictureSlot::ActualSize1Click() {
   c_.ActualSize1->setChecked(true);
   if (c_.AutoBestfit1) c_.AutoBestfit1->setChecked(false);
+  if (relayoutGif()) return;
   if (!host_.currentFile().isEmpty() && c_.reshow) c_.reshow();
 }
 

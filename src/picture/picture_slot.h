@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QToolButton;
@@ -16,6 +17,11 @@ namespace quintex::picture {
 class PictureBox;
 class PictureImage;
 } // namespace quintex::picture
+
+namespace quintex::picture::gif {
+class GifPlayback;
+class GifPainterClock;
+} // namespace quintex::picture::gif
 
 namespace quintex {
 
@@ -41,8 +47,12 @@ public:
   void attach(PictureControls controls);
 
   QWidget* widget() const override;
+  // Another viewer in front: an animation pauses where it is.
+  void leave() override;
+  // The window closes: an animation's painter is stopped and joined before its graphic goes.
+  void closeDown();
 
-  // ShowPicture: `kind` 2 JPEG, 3 BMP, 4 PNG, 5 ICO, 6 WMF or EMF, 7 other raster formats.
+  // ShowPicture: `kind` 1 GIF, 2 JPEG, 3 BMP, 4 PNG, 5 ICO, 6 WMF or EMF, 7 other raster formats.
   // A reading error throws with the text for the error box.
   void ShowPicture(const QString& path, int kind);
 
@@ -68,12 +78,28 @@ public:
   std::int32_t DragStartY = 0;
   // The held picture in its own format (what the turns and exports use).
   const picture::Dib& held() const { return dib_; }
+  // The GIF on show, still or animated (empty for the other kinds).
+  picture::gif::GifPlayback& gif() const { return *gif_; }
+  // Tests: makes the painter's clock of each GIF loaded from now on.
+  std::function<std::unique_ptr<picture::gif::GifPainterClock>()> gifClock;
 
   picture::PictureBox* sboximg = nullptr;
   picture::PictureImage* img = nullptr;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void setHeld(picture::Dib dib);
+  // The layout, commands and status panels of a picture just loaded.
+  void showLoaded(const QString& path, int kind, int width, int height, const QString& depth,
+                  bool failedPng);
+  // Best fit or actual size, by the checked item, of the picture's size.
+  void layoutAtFitOrActualSize();
+  // A fit item on an animated GIF in front: laid out again without reading the file again.
+  bool relayoutGif();
+  // An animation runs only while the slot is in front and the window not minimised.
+  void updateShown();
   void boxResized();
   void imgMouseDown(QPoint pos);
   void imgMouseMove(QPoint pos, Qt::MouseButtons buttons);
@@ -82,6 +108,9 @@ private:
   SlotHost& host_;
   PictureControls c_;
   picture::Dib dib_;
+  picture::gif::GifPlayback* gif_ = nullptr;
+  bool front_ = false;
+  QWidget* watchedWindow_ = nullptr;
   // The scale was set by a best-fit layout, which a resize of the box recomputes.
   bool fitted_ = false;
 };

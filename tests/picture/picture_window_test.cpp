@@ -331,10 +331,11 @@ TEST_F(PictureWindowTest, MetafilesAndGif) {
     const QImage shown = img()->picture();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
   }
-  // GIF stays on the text view for now.
+  // A GIF is read by the picture view, not shown as text: one cut in its screen descriptor is
+  // the reader's error.
   open(makeFile("anim.gif", "GIF89a"));
-  EXPECT_EQ(w->ViewerKind, ViewerKind::Text);
-  EXPECT_FALSE(enabled("More1"));
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors.front().contains("Premature end of data")) << errors.front().toStdString();
 }
 
 TEST_F(PictureWindowTest, WallpaperTiledThenCentered) {
