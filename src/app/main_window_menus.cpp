@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
@@ -253,6 +255,32 @@ void addRows(QMenu* menu, const MenuRow* rows, std::size_t count,
   }
 }
 
+// The desktop theme's tool icons are light grey; the style's own disabled look of them is
+// barely lighter, so a disabled button looked usable. Disabled, an icon is drawn grey and
+// faint instead.
+QPixmap fadedForDisabled(const QPixmap& pixmap) {
+  QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int gray = qGray(line[x]);
+      line[x] = qRgba(gray, gray, gray, qAlpha(line[x]) * 2 / 5);
+    }
+  }
+  return QPixmap::fromImage(image);
+}
+
+QIcon withDisabledLook(const QIcon& icon, QSize size) {
+  QIcon out;
+  for (const QSize s : {size, size * 2}) { // and for screens of twice the density
+    const QPixmap normal = icon.pixmap(s, 1.0);
+    if (normal.isNull()) continue;
+    out.addPixmap(normal, QIcon::Normal);
+    out.addPixmap(fadedForDisabled(normal), QIcon::Disabled);
+  }
+  return out.isNull() ? icon : out;
+}
+
 } // namespace
 
 void TForm1::buildToolBar() {
@@ -282,6 +310,7 @@ void TForm1::buildToolBar() {
     QIcon icon = QIcon::fromTheme(QString::fromLatin1(b.icon));
     if (icon.isNull() && b.fallback != QStyle::SP_CustomBase)
       icon = style()->standardIcon(b.fallback);
+    if (!icon.isNull()) icon = withDisabledLook(icon, ToolBar1->iconSize());
     button->setIcon(icon);
     button->setText(QString::fromLatin1(b.label));
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -57,6 +58,24 @@ QWidget* named(QWidget* w, const char* name) {
   return w;
 }
 
+// In rows of small icons (list mode, left to right) the view gives each item the width its
+// whole name asks for while placing it on the grid, so a long name ran over its neighbours.
+// Asking for no more than the grid's cell keeps each item in its cell and elides the name.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+  explicit GridCellDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    const QSize grid = view_->gridSize();
+    if (grid.isValid()) hint = hint.boundedTo(grid);
+    return hint;
+  }
+
+private:
+  QListView* view_;
+};
+
 // A list view over a model that a table or tree view shows in Details style: both views
 // share one selection, so a choice made in either is the list's choice.
 QListView* iconViewBeside(QAbstractItemView* details, const char* name) {
@@ -69,6 +88,7 @@ QListView* iconViewBeside(QAbstractItemView* details, const char* name) {
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v->setItemDelegate(new GridCellDelegate(v));
   // Every style lays its items out on a grid (applyIconStyle), so a list of 100,000 entries
   // is placed without measuring each item.
   v->setMovement(QListView::Static);
@@ -186,8 +206,14 @@ void FolderBrowser::buildViews() {
   list->horizontalHeader()->setHighlightSections(false);
   list->horizontalHeader()->setSectionsClickable(true);
   list->horizontalHeader()->setSortIndicatorShown(false);
-  list->setColumnWidth(FolderListModel::NameColumn, 240);
-  list->setColumnWidth(FolderListModel::DateColumn, 150);
+  // Name takes the width the other columns leave; they take what their texts need (a type
+  // such as "plain text document" whole), measured on the rows near the shown ones so that a
+  // folder of 100,000 entries is not measured row by row.
+  QHeaderView* columns = list->horizontalHeader();
+  columns->setStretchLastSection(false);
+  columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+  columns->setSectionResizeMode(FolderListModel::NameColumn, QHeaderView::Stretch);
+  columns->setResizeContentsPrecision(500);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   listModel->setFallbackIcons(list->style()->standardIcon(QStyle::SP_DirIcon),
                               list->style()->standardIcon(QStyle::SP_FileIcon));

@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolBar>
+#include <QIcon>
 
 using namespace quintex;
 using quintex::test::MainWindowTest;
@@ -261,4 +263,50 @@ TEST(WindowAnimationArea, CoversTheRightPartHalfWay) {
     EXPECT_FALSE(p.contains(c.shown)) << c.mode;
   }
   for (int mode : {0, 5, -1, 7}) EXPECT_FALSE(isAnimated(mode));
+}
+
+// A disabled tool button's icon is drawn faint, not merely a shade lighter than an enabled
+// one; checked with the desktop's icon theme (light grey icons) when it is installed, and
+// with the style's own icons that stand in without a theme.
+TEST_F(MainWindowTest, DisabledToolButtonsLookDisabled) {
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  for (const bool desktopTheme : {false, true}) {
+    SCOPED_TRACE(desktopTheme ? "Adwaita" : "style icons");
+    if (desktopTheme) {
+      if (!QFileInfo::exists("/usr/share/icons/Adwaita/index.theme")) continue;
+      QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+      QIcon::setThemeName(QStringLiteral("Adwaita"));
+      window.reset();
+    }
+    TForm1& w = start();
+    const auto meanAlpha = [](const QPixmap& p) {
+      const QImage image = p.toImage().convertToFormat(QImage::Format_ARGB32);
+      double sum = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) sum += qAlpha(image.pixel(x, y));
+      return sum / (image.width() * image.height());
+    };
+    int checked = 0;
+    for (QToolButton* b : w.ToolBar1->findChildren<QToolButton*>()) {
+      // Qt's own extension arrow of the bar is not one of ours.
+      if (b->icon().isNull() || b->objectName().startsWith("qt_")) continue;
+      SCOPED_TRACE(b->objectName().toStdString());
+      const QSize size = w.ToolBar1->iconSize();
+      const double normal = meanAlpha(b->icon().pixmap(size, QIcon::Normal));
+      const double disabled = meanAlpha(b->icon().pixmap(size, QIcon::Disabled));
+      ASSERT_GT(normal, 0);
+      EXPECT_LT(disabled, normal / 2);
+      ++checked;
+    }
+    EXPECT_GE(checked, 8); // up, search, the view and step buttons, the display modes at least
+    // What the user sees: the button drawn disabled differs from the same button enabled.
+    QToolButton* zoom = w.rorate;
+    ASSERT_FALSE(zoom->isEnabled());
+    const QImage off = zoom->grab().toImage();
+    zoom->setEnabled(true);
+    EXPECT_NE(zoom->grab().toImage(), off);
+  }
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
 }

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QListView>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace quintex;
 
@@ -94,4 +97,76 @@ TEST_F(FolderBrowserTest, TheTreeScrollsToTheFolderOnceItsRowsAreRead) {
     return r.isValid() && browser.tree->viewport()->rect().contains(r.center());
   };
   EXPECT_TRUE(QTest::qWaitFor(visible, 10000));
+}
+
+// Names and types longer than the old fixed column widths; the list fills a wide pane.
+TEST_F(FolderBrowserTest, DetailsColumnsFillThePaneAndShowTheTypeWhole) {
+  makeFile("d/a_rather_long_file_name_that_goes_on_and_on_and_on.txt");
+  makeFile("d/b.txt");
+  host.resize(900, 600);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  browser.setPath(root + "/d");
+  const int row = browser.listModel->rowOf("b.txt");
+  ASSERT_GE(row, 0);
+  const QString type = browser.listModel->typeName(row);
+  ASSERT_FALSE(type.isEmpty());
+  QTableView* list = browser.list;
+  QHeaderView* header = list->horizontalHeader();
+  const auto spanned = [&] {
+    int sum = 0;
+    for (int c = 0; c < header->count(); ++c) sum += header->sectionSize(c);
+    return sum;
+  };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spanned(), list->viewport()->width()); // no empty strip, no scroll bar
+    // Every column but Name is as wide as its widest cell asks (the type whole).
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    for (int c = FolderListModel::SizeColumn; c < FolderListModel::ColumnCount; ++c)
+      for (int r = 0; r < browser.fileCount(); ++r) {
+        const QModelIndex index = browser.listModel->index(r, c);
+        EXPECT_GE(list->columnWidth(c), list->itemDelegate()->sizeHint(option, index).width())
+            << "column " << c << " row " << r;
+      }
+    EXPECT_GT(list->columnWidth(FolderListModel::TypeColumn),
+              list->fontMetrics().horizontalAdvance(type));
+  };
+  check("900 wide");
+  const int name = list->columnWidth(FolderListModel::NameColumn);
+  host.resize(1200, 600);
+  check("1200 wide");
+  EXPECT_EQ(list->columnWidth(FolderListModel::NameColumn), name + 300); // Name takes the rest
+}
+
+// Small Icon lays names out in rows: a long name is elided in its grid cell, not drawn over
+// the next entry. The other icon styles keep their items apart as well.
+TEST_F(FolderBrowserTest, IconStylesKeepEachNameInItsOwnCell) {
+  makeFile("s/a_rather_long_file_name_that_goes_on_and_on_and_on.txt");
+  makeFile("s/b.txt");
+  makeFile("s/c_another_quite_long_name_for_a_file_in_the_list.txt");
+  makeFile("s/d.png");
+  host.resize(900, 600);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  browser.setPath(root + "/s");
+  ASSERT_EQ(browser.fileCount(), 4);
+  QListView* view = browser.listIcons;
+  for (ListViewStyle style :
+       {ListViewStyle::SmallIcon, ListViewStyle::List, ListViewStyle::LargeIcon}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    browser.setViewStyle(style);
+    QCoreApplication::processEvents();
+    std::vector<QRect> rects;
+    for (int row = 0; row < browser.fileCount(); ++row) {
+      const QRect r = view->visualRect(browser.listModel->index(row, 0));
+      ASSERT_TRUE(r.isValid());
+      EXPECT_LE(r.width(), view->gridSize().width()) << "row " << row;
+      for (const QRect& earlier : rects) EXPECT_FALSE(r.intersects(earlier)) << "row " << row;
+      rects.push_back(r);
+    }
+  }
 }
