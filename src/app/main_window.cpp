@@ -17,7 +17,6 @@
 #include "platform/error_guard.h"
 #include "platform/fonts.h"
 #include "picture/picture_slot.h"
-#include "picture/zoom.h"
 #include "tools/pdftext/pdf_dialog.h"
 #include "tools/rename/rename_dialog.h"
 #include "tools/wav2mp3/wav2mp3_dialog.h"
@@ -85,8 +84,6 @@ void TForm1::FormCreate() {
   SearchRunning = false;
   Utf8Decoding = false;
   PlayingKind = 0;
-  ZoomIndex = -1;
-  std::copy(std::begin(picture::kZoomLevels), std::end(picture::kZoomLevels), ZoomLevels);
 }
 
 void TForm1::buildControls() {

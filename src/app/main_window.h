@@ -97,9 +97,6 @@ public:
   std::vector<std::string> FilterList;
   ListViewStyle ListViewMode = ListViewStyle::Unset;
   WindowLayout LayoutMode = WindowLayout::TreeLeft;
-  float ZoomScale = 1.0f;
-  qint32 ZoomIndex = -1;
-  double ZoomLevels[20] = {};
   AppSettings Settings; // as read at start
 
   // --- Controls ----------------------------------------------------------------------------
